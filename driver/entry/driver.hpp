@@ -1,0 +1,38 @@
+#pragma once
+// The driver: its platform and every driver-wide variable. The routines of each
+// subsystem are free functions over this one instance, as the driver's own procedures
+// over its data segment.
+#include <cstdint>
+
+#include "entry/graphics_mode.hpp"
+#include "platform/cpu.hpp"
+#include "platform/platform.hpp"
+#include "state/colours.hpp"
+#include "state/drawing_state.hpp"
+#include "text/text_state.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace tvga {
+
+struct Driver {
+  explicit Driver(Platform p) : platform(p) {}
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // Runs the entry point whose gate the caller's processor reached: takes the
+  // parameters from SS:SP, performs the operation, sets the result registers and makes
+  // the far return. Returns false (and changes nothing) for an unknown gate.
+  bool execute_gate(CpuState& cpu, uint16_t gate);
+
+  Platform platform;
+  uint16_t code_segment = 0;  // where the host loaded the image; known from driver_entry on
+
+  DrawingState drawing;
+  SavedDrawingState saved_drawing;
+  ColourState colours;
+  VideoState video;
+  GraphicsModeState graphics;
+  TextState text;
+};
+
+}  // namespace tvga

@@ -1,0 +1,65 @@
+#pragma once
+// The 52 operations of the OperationTable: slot numbers, parameters in source order,
+// the bytes each removes and the kind of result. This table is the host interface; the
+// image, the calling frame and the host harness are all built from it.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tvga {
+
+struct Driver;
+class Frame;
+
+enum class Param : uint8_t {
+  word,            // signed or unsigned 16-bit
+  byte_in_word,    // a word whose low byte is used
+  string,          // far address of a NUL-terminated string
+  counted_string,  // far address of a CountedString
+  point_list,      // far address of a PointList
+  bitmap,          // far address of a monochrome bitmap
+  word_out,        // far address of a word the operation writes
+  byte_out,        // far address of a byte the operation writes
+  band_out,        // far address of a BandDescriptor the operation fills
+};
+
+constexpr bool is_far(Param p) { return p >= Param::string; }
+constexpr bool is_output(Param p) { return p >= Param::word_out; }
+constexpr uint8_t stack_bytes(Param p) { return is_far(p) ? 4 : 2; }
+
+enum class Result : uint8_t { none, word, byte, far_address };
+
+using OperationHandler = void (*)(Driver&, Frame&);
+
+inline constexpr int kMaxParams = 8;
+
+struct ParamInfo {
+  Param kind;
+  std::string_view name;
+};
+
+struct OperationInfo {
+  uint8_t slot;
+  std::string_view name;
+  uint8_t param_count;
+  std::array<ParamInfo, kMaxParams> params;
+  uint8_t bytes;  // parameter bytes the operation removes
+  Result result;
+  OperationHandler handler;
+
+  constexpr uint8_t counted_bytes() const {
+    uint8_t n = 0;
+    for (int i = 0; i < param_count; ++i) n = static_cast<uint8_t>(n + stack_bytes(params[i].kind));
+    return n;
+  }
+};
+
+inline constexpr int kOperationCount = 52;
+inline constexpr uint16_t kOperationTableOffset = 0x73;
+
+extern const std::array<OperationInfo, kOperationCount> OperationTable;
+
+// The slot of the operation called `name`, or −1.
+int find_operation(std::string_view name);
+
+}  // namespace tvga

@@ -1,0 +1,22 @@
+#pragma once
+// A real-mode far address and the 20-bit linear address it names.
+#include <cstdint>
+
+namespace tvga {
+
+struct FarAddress {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+
+  // segment × 16 + offset, wrapping at 1 MB as an 8086 without the A20 line does.
+  constexpr uint32_t linear() const {
+    return ((uint32_t{segment} << 4) + offset) & 0xFFFFFu;
+  }
+  // The address `bytes` further on in the same segment (the offset wraps at 64 KB).
+  constexpr FarAddress plus(uint16_t bytes) const {
+    return {segment, static_cast<uint16_t>(offset + bytes)};
+  }
+  friend constexpr bool operator==(FarAddress, FarAddress) = default;
+};
+
+}  // namespace tvga

@@ -1,0 +1,116 @@
+#pragma once
+// The four-plane 1024 × 768 frame buffer seen through windows A000h (rows 0–511) and
+// B000h (rows 512–767 and the off-screen memory), the fixed register set-ups of the
+// drawing routines, and the single-pixel write.
+//
+// Every adapter access of the driver goes through this file. Latch-loading writes
+// (`masked_write`) are gathered per window and handed to the adapter as one run; any
+// other access (a port, a plain read or write, a window change) first hands over what
+// is pending, so the adapter sees exactly the byte accesses in the order the drawing
+// routines issue them.
+#include <array>
+#include <cstdint>
+
+#include "platform/video_adapter.hpp"
+
+namespace tvga {
+
+struct Driver;
+
+inline constexpr int16_t kScreenWidth = 1024;
+inline constexpr int16_t kScreenHeight = 768;
+inline constexpr int16_t kMaxColumn = kScreenWidth - 1;
+inline constexpr int16_t kMaxRow = kScreenHeight - 1;
+inline constexpr uint16_t kBytesPerRow = 128;
+inline constexpr int16_t kFirstWindowBRow = 512;
+
+// Off-screen memory of window B000h (every range in all four planes).
+inline constexpr uint16_t kOffscreenStart = 0x8000;
+inline constexpr uint16_t kOffscreenUnusedEnd = 0x80C7;
+inline constexpr uint16_t kArrowBackgroundStart = 0x80C8;  // 32 bytes under the arrow cursor
+inline constexpr uint16_t kArrowBackgroundEnd = 0x80E7;
+inline constexpr uint16_t kSavedRegionStart = 0x80E8;      // the region of save_region
+inline constexpr uint16_t kSavedRegionEnd = 0xFFFF;
+inline constexpr uint16_t kSavedRegionBytes = kSavedRegionEnd - kSavedRegionStart + 1;
+
+// RowTable[y]: byte offset of row y inside its window (rows 512 on start again at 0).
+inline constexpr std::array<uint16_t, kScreenHeight> RowTable = [] {
+  std::array<uint16_t, kScreenHeight> rows{};
+  for (int y = 0; y < kScreenHeight; ++y) rows[y] = static_cast<uint16_t>(y * kBytesPerRow);
+  return rows;
+}();
+static_assert(RowTable[511] == 0xFF80 && RowTable[512] == 0x0000 && RowTable[767] == 0x7F80);
+
+// BitMask[k]: the bit of pixel column k within its byte (the leftmost pixel is bit 7).
+inline constexpr std::array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+// WindowSelect values.
+inline constexpr uint8_t kWindowSelectA = 0;
+inline constexpr uint8_t kWindowSelectB = 1;
+inline constexpr uint8_t kWindowSelectStale = 2;
+
+// Data rotate / function select values (rotate count 0).
+inline constexpr uint8_t kFunctionAnd = 0x08;
+inline constexpr uint8_t kFunctionOr = 0x10;
+inline constexpr uint8_t kFunctionXor = 0x18;
+
+// Latch-loading writes not yet handed to the adapter; all lie in the current window,
+// because changing the window hands them over first.
+struct PendingWrites {
+  static constexpr uint16_t kCapacity = 512;
+  std::array<MaskedWrite, kCapacity> entries{};
+  uint16_t count = 0;
+};
+
+struct VideoState {
+  uint8_t plane_mask = 0xFF;        // map mask of colour_setup (low four bits reach the adapter)
+  uint8_t raster_function = kFunctionOr;  // RasterFunction: function select of colour_setup
+  uint8_t window_select = kWindowSelectA;  // WindowSelect
+  uint16_t current_window = kWindowA;      // segment the pixel routines address now
+  PendingWrites pending;
+};
+
+struct PixelAddress {
+  uint16_t offset;  // byte offset within the current window
+  uint8_t mask;     // BitMask of the pixel's column
+};
+
+// Register helpers.
+void write_sequencer(Driver& d, uint8_t index, uint8_t value);
+void write_graphics(Driver& d, uint8_t index, uint8_t value);
+uint8_t read_graphics(Driver& d, uint8_t index);
+
+// The set-ups.
+void colour_setup(Driver& d);      // map mask ← plane_mask; function ← RasterFunction
+void xor_setup(Driver& d);         // function ← XOR
+void clear_setup(Driver& d);       // write mode 0; function AND; map mask 0Fh
+void normal_reset(Driver& d);      // write mode 0; function OR
+void latch_copy_setup(Driver& d);  // write mode 1; map mask 0Fh
+void enable_all_planes(Driver& d); // map mask 0Fh
+
+// Windows.
+PixelAddress locate_pixel(Driver& d, int16_t x, int16_t y);
+void select_window_a(Driver& d);
+void select_window_b(Driver& d);
+void forget_window(Driver& d);
+void select_window_for_row(Driver& d, int16_t y);
+// Makes `segment` current without touching WindowSelect (the direct addressing of the
+// region and cursor copies, which call forget_window afterwards).
+void address_window(Driver& d, uint16_t segment);
+
+// Pixels.
+bool on_screen(int16_t x, int16_t y);
+void write_pixel(Driver& d, int16_t x, int16_t y);
+void write_pixel_prepared(Driver& d, int16_t x, int16_t y);
+void prepare_plotting(Driver& d);
+
+// Byte access in the current window.
+void masked_write(Driver& d, uint16_t offset, uint8_t data);  // read (latches), then write
+void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data);
+void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
+uint8_t read_video(Driver& d, uint16_t offset);
+void write_video(Driver& d, uint16_t offset, uint8_t value);
+// Hands the pending latch-loading writes to the adapter.
+void flush_video_writes(Driver& d);
+
+}  // namespace tvga

@@ -1,0 +1,109 @@
+#pragma once
+// The host harness: an emulated PC with the driver loaded into it, driven exactly as a
+// host program drives it. It loads the image into a DOS block whose first paragraph is
+// the code segment, makes the load-time handshake, pushes parameters on the emulated
+// stack in source order, far-calls the entries it reads from the OperationTable in
+// emulated memory, and checks what each call removed.
+//
+// Memory of the host: one DOS block holding its stack (at the top) and an area for
+// the records it passes (strings, point lists, bitmaps, result variables), which
+// `begin_call` empties before each call.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "entry/driver.hpp"
+#include "entry/image.hpp"
+#include "entry/operation_table.hpp"
+#include "pc/emulated_pc.hpp"
+
+namespace tvga::host {
+
+struct HostOptions {
+  // Size of the block the image is loaded into (the handshake may shrink it).
+  uint16_t driver_block_paragraphs = kResidentParagraphs;
+  // Largest free DOS block left once host and driver are loaded; none = all there is.
+  std::optional<uint16_t> free_paragraphs;
+};
+
+// A bad set-up request (more free memory asked for than the machine has).
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CallResult {
+  CpuState cpu;               // registers after the return (AX, DX hold the result)
+  bool returned = false;      // the far call came back to the host
+  std::string error;          // why it did not
+  uint16_t bytes_removed = 0; // parameter bytes the callee took off the stack
+
+  uint16_t word() const { return cpu.ax; }
+  uint8_t byte() const { return static_cast<uint8_t>(cpu.ax); }
+  FarAddress far_address() const { return {cpu.dx, cpu.ax}; }
+};
+
+struct Handshake {
+  CallResult call;
+  uint16_t resident_paragraphs = 0;
+  std::array<uint16_t, 5> block{};  // the InterfaceBlock after the call
+  FarAddress block_address;
+};
+
+// One argument word pushed for a parameter; far addresses are two (segment first).
+using Words = std::vector<uint16_t>;
+void push_far(Words& words, FarAddress address);
+
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  pc::EmulatedPc& pc() { return pc_; }
+  Driver& driver() { return driver_; }
+  uint16_t host_segment() const { return host_segment_; }
+  uint16_t code_segment() const { return code_segment_; }
+
+  // The load-time call, with the InterfaceBlock's words as the host sets them.
+  Handshake handshake(uint16_t host_request, uint16_t colour_count_before = 0xFFFF);
+
+  // The far address in the OperationTable for `slot`, as read from emulated memory.
+  FarAddress entry_of(int slot) const;
+
+  // Pushes `words` (source order) and far-calls `slot`'s table entry.
+  CallResult call(int slot, std::span<const uint16_t> words);
+  CallResult call(int slot, std::initializer_list<uint16_t> words) {
+    return call(slot, std::span<const uint16_t>(words.begin(), words.size()));
+  }
+  // The same by name; throws HostError for a name that is not an operation.
+  CallResult call(std::string_view name, std::initializer_list<uint16_t> words);
+  // Pushes `words` and far-calls `target`.
+  CallResult far_call(FarAddress target, std::span<const uint16_t> words);
+
+  // Records in the host's memory, valid until the next begin_call.
+  void begin_call();
+  FarAddress place(std::span<const uint8_t> bytes);
+  FarAddress place_string(std::string_view text);          // bytes and a NUL
+  FarAddress place_counted_string(std::string_view text);  // count byte and bytes (≤ 255)
+  FarAddress place_output(uint16_t bytes);                 // filled with FFh
+
+  uint8_t read8(FarAddress at) const { return pc_.memory().read8(at); }
+  uint16_t read16(FarAddress at) const { return pc_.memory().read16(at); }
+
+ private:
+  void load_driver(const HostOptions& options);
+  void leave_free(uint16_t paragraphs);
+
+  pc::EmulatedPc pc_;
+  Driver driver_;
+  uint16_t host_segment_ = 0;
+  uint16_t code_segment_ = 0;
+  uint16_t record_top_ = 0;
+  std::optional<uint16_t> unknown_gate_;  // a gate the driver did not know, met in this call
+};
+
+}  // namespace tvga::host

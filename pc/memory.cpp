@@ -1,0 +1,56 @@
+#include "pc/memory.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tvga::pc {
+
+namespace {
+
+// Length of the piece that starts at `linear` and stops at the 1 MB wrap.
+uint32_t chunk_before_wrap(uint32_t linear, uint64_t remaining) {
+  return static_cast<uint32_t>(std::min<uint64_t>(remaining, Memory::kSize - linear));
+}
+
+}  // namespace
+
+Memory::Memory() : bytes_(kSize, 0) {}
+
+uint8_t Memory::read8(tvga::FarAddress at) const { return bytes_[at.linear()]; }
+
+void Memory::write8(tvga::FarAddress at, uint8_t value) { bytes_[at.linear()] = value; }
+
+void Memory::fill(tvga::FarAddress at, uint32_t size, uint8_t value) {
+  uint32_t linear = at.linear();
+  uint64_t remaining = size;
+  while (remaining > 0) {
+    const uint32_t chunk = chunk_before_wrap(linear, remaining);
+    std::memset(bytes_.data() + linear, value, chunk);
+    remaining -= chunk;
+    linear = (linear + chunk) & (kSize - 1);
+  }
+}
+
+void Memory::copy_in(tvga::FarAddress at, std::span<const uint8_t> bytes) {
+  uint32_t linear = at.linear();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint32_t chunk = chunk_before_wrap(linear, bytes.size() - done);
+    std::memcpy(bytes_.data() + linear, bytes.data() + done, chunk);
+    done += chunk;
+    linear = (linear + chunk) & (kSize - 1);
+  }
+}
+
+void Memory::copy_out(tvga::FarAddress at, std::span<uint8_t> bytes) const {
+  uint32_t linear = at.linear();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint32_t chunk = chunk_before_wrap(linear, bytes.size() - done);
+    std::memcpy(bytes.data() + done, bytes_.data() + linear, chunk);
+    done += chunk;
+    linear = (linear + chunk) & (kSize - 1);
+  }
+}
+
+}  // namespace tvga::pc

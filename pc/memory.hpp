@@ -1,0 +1,34 @@
+#pragma once
+// The emulated PC's 1 MB of real-mode memory. Linear addresses wrap at 1 MB as on an
+// 8086 without the A20 line, so no far address reaches outside the array.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/memory.hpp"
+
+namespace tvga::pc {
+
+class Memory final : public tvga::RealModeMemory {
+ public:
+  static constexpr uint32_t kSize = 0x100000;
+
+  Memory();  // all bytes 0
+
+  uint8_t read8(tvga::FarAddress at) const override;
+  void write8(tvga::FarAddress at, uint8_t value) override;
+
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+
+  // Bulk accesses run through consecutive linear addresses from `at`, wrapping at 1 MB
+  // (unlike read16, they are not confined to at's segment).
+  void fill(tvga::FarAddress at, uint32_t size, uint8_t value);
+  void copy_in(tvga::FarAddress at, std::span<const uint8_t> bytes);
+  void copy_out(tvga::FarAddress at, std::span<uint8_t> bytes) const;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace tvga::pc

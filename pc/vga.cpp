@@ -1,0 +1,283 @@
+#include "pc/vga.hpp"
+
+#include <algorithm>
+
+namespace tvga::pc {
+
+namespace {
+
+constexpr uint8_t kMapMaskRegister = 2;
+constexpr uint32_t kWindowSize = 0x10000;
+constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
+
+enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
+
+// Bit p of a nibble becomes byte p of a word: FFh where the bit is set, else 00h.
+constexpr std::array<uint32_t, 16> kNibblePlanes = [] {
+  std::array<uint32_t, 16> table{};
+  for (uint32_t nibble = 0; nibble < 16; ++nibble) {
+    for (uint32_t plane = 0; plane < 4; ++plane) {
+      if (nibble & (1u << plane)) table[nibble] |= 0xFFu << (8 * plane);
+    }
+  }
+  return table;
+}();
+
+// A byte repeated in all four planes.
+constexpr std::array<uint32_t, 256> kReplicated = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t byte = 0; byte < 256; ++byte) table[byte] = byte * 0x01010101u;
+  return table;
+}();
+
+constexpr uint32_t planes_of(uint8_t nibble) { return kNibblePlanes[nibble & 0x0F]; }
+
+}  // namespace
+
+EmulatedAdapter::EmulatedAdapter() : words_(kPlaneBytes, 0) {
+  map_mask_ = planes_of(sequencer_[kMapMaskRegister]);
+  derive_graphics_state();
+}
+
+void EmulatedAdapter::write_port(uint16_t port, uint8_t value) {
+  switch (port) {
+    case tvga::kSequencerIndexPort: sequencer_index_ = value; break;
+    case tvga::kSequencerDataPort: write_sequencer(value); break;
+    case tvga::kGraphicsIndexPort: graphics_index_ = value; break;
+    case tvga::kGraphicsDataPort: write_graphics(value); break;
+    default: break;
+  }
+}
+
+uint8_t EmulatedAdapter::read_port(uint16_t port) {
+  switch (port) {
+    case tvga::kSequencerIndexPort: return sequencer_index_;
+    case tvga::kSequencerDataPort: return sequencer(sequencer_index_);
+    case tvga::kGraphicsIndexPort: return graphics_index_;
+    case tvga::kGraphicsDataPort: return graphics(graphics_index_);
+    default: return 0xFF;
+  }
+}
+
+void EmulatedAdapter::write_sequencer(uint8_t value) {
+  if (sequencer_index_ >= kSequencerRegisters) return;
+  sequencer_[sequencer_index_] = value;
+  if (sequencer_index_ == kMapMaskRegister) map_mask_ = planes_of(value);
+}
+
+void EmulatedAdapter::write_graphics(uint8_t value) {
+  if (graphics_index_ >= kGraphicsRegisters) return;
+  graphics_[graphics_index_] = value;
+  derive_graphics_state();
+}
+
+void EmulatedAdapter::derive_graphics_state() {
+  set_reset_ = planes_of(graphics_[0]);
+  set_reset_planes_ = planes_of(graphics_[1]);
+  set_reset_bits_ = set_reset_ & set_reset_planes_;
+  colour_compare_ = planes_of(graphics_[2]);
+  rotate_count_ = graphics_[3] & 0x07;
+  function_ = (graphics_[3] >> 3) & 0x03;
+  read_map_ = graphics_[4] & 0x03;
+  write_mode_ = graphics_[5] & 0x03;
+  read_mode_ = (graphics_[5] >> 3) & 0x01;
+  map_windows((graphics_[6] >> 2) & 0x03);
+  colour_dont_care_ = planes_of(graphics_[7]);
+  bit_mask_ = kReplicated[graphics_[8]];
+}
+
+void EmulatedAdapter::map_windows(uint8_t memory_map) {
+  switch (memory_map) {
+    case 0:  // A000h, 128 KB: both windows
+      window_a_ = {0, kWindowSize, 0};
+      window_b_ = {0, kWindowSize, kWindowSize};
+      break;
+    case 1:  // A000h, 64 KB
+      window_a_ = {0, kWindowSize, 0};
+      window_b_ = kUnmapped;
+      break;
+    case 2:  // B000h, 32 KB
+      window_a_ = kUnmapped;
+      window_b_ = {0, 0x8000, 0};
+      break;
+    default:  // B800h, 32 KB
+      window_a_ = kUnmapped;
+      window_b_ = {0x8000, 0x8000, 0};
+      break;
+  }
+}
+
+const EmulatedAdapter::Window& EmulatedAdapter::window_of(uint16_t segment) const {
+  if (segment == tvga::kWindowA) return window_a_;
+  if (segment == tvga::kWindowB) return window_b_;
+  return kUnmapped;
+}
+
+uint8_t EmulatedAdapter::rotated(uint8_t data) const {
+  return static_cast<uint8_t>((data >> rotate_count_) | (data << ((8 - rotate_count_) & 7)));
+}
+
+uint32_t EmulatedAdapter::combine(uint32_t value, uint32_t latch) const {
+  switch (function_) {
+    case kAnd: return value & latch;
+    case kOr: return value | latch;
+    case kXor: return value ^ latch;
+    default: return value;
+  }
+}
+
+uint32_t EmulatedAdapter::written_word(uint32_t old, uint8_t data) const {
+  uint32_t result = latch_;
+  if (write_mode_ != 1) {
+    uint32_t value = 0;
+    uint32_t mask = bit_mask_;
+    switch (write_mode_) {
+      case 0:
+        value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_;
+        break;
+      case 2: value = planes_of(data); break;
+      default:
+        value = set_reset_;
+        mask &= kReplicated[rotated(data)];
+        break;
+    }
+    result = (combine(value, latch_) & mask) | (latch_ & ~mask);
+  }
+  return (old & ~map_mask_) | (result & map_mask_);
+}
+
+// With the latch equal to the old word, the write keeps the old bits outside
+// mask = bit mask AND map mask and applies the function inside it; each function then
+// comes out as one AND and one XOR.
+EmulatedAdapter::WordUpdate EmulatedAdapter::run_update(uint8_t data) const {
+  if (write_mode_ == 1) return {~0u, 0};
+  uint32_t value = 0;
+  uint32_t mask = bit_mask_ & map_mask_;
+  switch (write_mode_) {
+    case 0: value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_; break;
+    case 2: value = planes_of(data); break;
+    default:
+      value = set_reset_;
+      mask &= kReplicated[rotated(data)];
+      break;
+  }
+  const uint32_t inside = value & mask;
+  switch (function_) {
+    case kAnd: return {~mask | value, 0};
+    case kOr: return {~inside, inside};
+    case kXor: return {~0u, inside};
+    default: return {~mask, inside};
+  }
+}
+
+uint8_t EmulatedAdapter::read_result(uint32_t word) const {
+  if (read_mode_ == 0) return static_cast<uint8_t>(word >> (8 * read_map_));
+  const uint32_t differing = (word ^ colour_compare_) & colour_dont_care_;
+  return static_cast<uint8_t>(~(differing | differing >> 8 | differing >> 16 | differing >> 24));
+}
+
+uint8_t EmulatedAdapter::read_memory(uint16_t segment, uint16_t offset) {
+  const Window& window = window_of(segment);
+  const uint32_t relative = uint32_t{offset} - window.begin;
+  if (relative >= window.length) return 0xFF;
+  latch_ = words_[window.base + relative];
+  return read_result(latch_);
+}
+
+void EmulatedAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t value) {
+  const Window& window = window_of(segment);
+  const uint32_t relative = uint32_t{offset} - window.begin;
+  if (relative >= window.length) return;
+  uint32_t& word = words_[window.base + relative];
+  word = written_word(word, value);
+}
+
+void EmulatedAdapter::update_words(uint32_t address, uint32_t count, WordUpdate update) {
+  uint32_t* const words = words_.data() + address;
+  latch_ = words[count - 1];
+  for (uint32_t i = 0; i < count; ++i) words[i] = (words[i] & update.keep) ^ update.flip;
+}
+
+void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t count,
+                                       uint8_t data) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  const WordUpdate update = run_update(data);
+  const uint32_t window_end = window.begin + window.length;
+  uint32_t at = offset;
+  // One pass per trip through the 64 KB of offsets; within a pass every address
+  // appears once, so the latch ends as the last mapped word before its write.
+  while (count > 0) {
+    const uint32_t pass = std::min(count, kWindowSize - at);
+    const uint32_t first = std::max(at, window.begin);
+    const uint32_t end = std::min(at + pass, window_end);
+    if (first < end) update_words(window.base + (first - window.begin), end - first, update);
+    count -= pass;
+    at = (at + pass) & (kWindowSize - 1);
+  }
+}
+
+void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count,
+                                          uint16_t stride, uint8_t data) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  const WordUpdate update = run_update(data);
+  uint32_t* const words = words_.data() + window.base;
+  uint32_t latch = latch_;
+  uint16_t at = offset;
+  for (uint32_t i = 0; i < count; ++i, at = static_cast<uint16_t>(at + stride)) {
+    const uint32_t relative = uint32_t{at} - window.begin;
+    if (relative >= window.length) continue;
+    latch = words[relative];
+    words[relative] = (latch & update.keep) ^ update.flip;
+  }
+  latch_ = latch;
+}
+
+void EmulatedAdapter::masked_write_list(uint16_t segment,
+                                        std::span<const tvga::MaskedWrite> writes) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  uint32_t* const words = words_.data() + window.base;
+  uint32_t latch = latch_;
+  for (const tvga::MaskedWrite& write : writes) {
+    const uint32_t relative = uint32_t{write.offset} - window.begin;
+    if (relative >= window.length) continue;
+    const WordUpdate update = run_update(write.data);
+    latch = words[relative];
+    words[relative] = (latch & update.keep) ^ update.flip;
+  }
+  latch_ = latch;
+}
+
+void EmulatedAdapter::clear_planes() { std::fill(words_.begin(), words_.end(), 0); }
+
+uint8_t EmulatedAdapter::plane_byte(int plane, uint32_t address) const {
+  return static_cast<uint8_t>(words_[address & kAddressMask] >> (8 * (plane & 3)));
+}
+
+void EmulatedAdapter::set_word(uint32_t address, uint32_t word) {
+  words_[address & kAddressMask] = word;
+}
+
+uint8_t EmulatedAdapter::pixel(int x, int y) const {
+  const auto column = static_cast<uint32_t>(x);
+  const uint32_t address = (static_cast<uint32_t>(y) * kBytesPerRow + (column >> 3)) & kAddressMask;
+  const uint32_t bit = 7 - (column & 7);
+  const uint32_t word = words_[address] >> bit;
+  uint8_t colour = 0;
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    colour |= static_cast<uint8_t>(((word >> (8 * plane)) & 1) << plane);
+  }
+  return colour;
+}
+
+uint8_t EmulatedAdapter::sequencer(int index) const {
+  return index >= 0 && index < kSequencerRegisters ? sequencer_[index] : 0xFF;
+}
+
+uint8_t EmulatedAdapter::graphics(int index) const {
+  return index >= 0 && index < kGraphicsRegisters ? graphics_[index] : 0xFF;
+}
+
+}  // namespace tvga::pc
