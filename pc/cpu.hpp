@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "pc/memory.hpp"
 #include "platform/cpu.hpp"

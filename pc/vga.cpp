@@ -1,6 +1,7 @@
 #include "pc/vga.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace tvga::pc {
 
@@ -9,6 +10,19 @@ namespace {
 constexpr uint8_t kMapMaskRegister = 2;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
+constexpr size_t kCacheLine = 64;
+
+// The run loop is plain word arithmetic that the compiler vectorizes; where the
+// toolchain can, it is also built for AVX2 and AVX-512 and the widest version the
+// processor has is picked at load time.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define TVGADRV_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef TVGADRV_WIDE_VECTORS
+#define TVGADRV_WIDE_VECTORS
+#endif
 
 enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
 
@@ -34,7 +48,14 @@ constexpr uint32_t planes_of(uint8_t nibble) { return kNibblePlanes[nibble & 0x0
 
 }  // namespace
 
-EmulatedAdapter::EmulatedAdapter() : words_(kPlaneBytes, 0) {
+void EmulatedAdapter::AlignedDelete::operator()(uint32_t* words) const {
+  ::operator delete[](words, std::align_val_t{kCacheLine});
+}
+
+EmulatedAdapter::EmulatedAdapter()
+    : words_(static_cast<uint32_t*>(
+          ::operator new[](kPlaneBytes * sizeof(uint32_t), std::align_val_t{kCacheLine}))) {
+  clear_planes();
   map_mask_ = planes_of(sequencer_[kMapMaskRegister]);
   derive_graphics_state();
 }
@@ -192,8 +213,9 @@ void EmulatedAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t va
   word = written_word(word, value);
 }
 
+TVGADRV_WIDE_VECTORS
 void EmulatedAdapter::update_words(uint32_t address, uint32_t count, WordUpdate update) {
-  uint32_t* const words = words_.data() + address;
+  uint32_t* const words = words_.get() + address;
   latch_ = words[count - 1];
   for (uint32_t i = 0; i < count; ++i) words[i] = (words[i] & update.keep) ^ update.flip;
 }
@@ -222,7 +244,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
   const Window& window = window_of(segment);
   if (window.length == 0) return;
   const WordUpdate update = run_update(data);
-  uint32_t* const words = words_.data() + window.base;
+  uint32_t* const words = words_.get() + window.base;
   uint32_t latch = latch_;
   uint16_t at = offset;
   for (uint32_t i = 0; i < count; ++i, at = static_cast<uint16_t>(at + stride)) {
@@ -238,7 +260,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
                                         std::span<const tvga::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  uint32_t* const words = words_.data() + window.base;
+  uint32_t* const words = words_.get() + window.base;
   uint32_t latch = latch_;
   for (const tvga::MaskedWrite& write : writes) {
     const uint32_t relative = uint32_t{write.offset} - window.begin;
@@ -250,7 +272,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
   latch_ = latch;
 }
 
-void EmulatedAdapter::clear_planes() { std::fill(words_.begin(), words_.end(), 0); }
+void EmulatedAdapter::clear_planes() { std::fill_n(words_.get(), kPlaneBytes, 0u); }
 
 uint8_t EmulatedAdapter::plane_byte(int plane, uint32_t address) const {
   return static_cast<uint8_t>(words_[address & kAddressMask] >> (8 * (plane & 3)));

@@ -17,8 +17,8 @@
 // values (memory map B800h) and the planes are 0.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/video_adapter.hpp"
 
@@ -58,7 +58,7 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   // Addresses wrap at 128 KB, planes at 4.
   uint8_t plane_byte(int plane, uint32_t address) const;
   void set_word(uint32_t address, uint32_t word);
-  std::span<const uint32_t> words() const { return words_; }
+  std::span<const uint32_t> words() const { return {words_.get(), kPlaneBytes}; }
   // Colour of screen pixel (x, y) in the 128-bytes-per-row layout, leftmost pixel in
   // bit 7; coordinates past the planes wrap.
   uint8_t pixel(int x, int y) const;
@@ -94,7 +94,11 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   uint8_t read_result(uint32_t word) const;
   void update_words(uint32_t address, uint32_t count, WordUpdate update);
 
-  std::vector<uint32_t> words_;
+  // Cache-line aligned, so that wide vector accesses in a run never straddle lines.
+  struct AlignedDelete {
+    void operator()(uint32_t* words) const;
+  };
+  std::unique_ptr<uint32_t[], AlignedDelete> words_;
   uint32_t latch_ = 0;
   uint8_t sequencer_index_ = 0;
   uint8_t graphics_index_ = 0;

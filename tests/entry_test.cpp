@@ -76,7 +76,7 @@ class HandshakeTest : public ::testing::TestWithParam<HandshakeCase> {};
 
 TEST_P(HandshakeTest, AnswersAsTheRequestAsks) {
   const HandshakeCase c = GetParam();
-  host::Host h({.driver_block_paragraphs = 0x800});
+  host::Host h({.driver_block_paragraphs = 0x800, .free_paragraphs = std::nullopt});
   std::string printed;
   h.pc().dos().set_output([&](std::string_view s) { printed += s; });
 

@@ -1,0 +1,28 @@
+// write_pixel_prepared along the diagonal (0, 0)–(767, 767), per pixel.
+#include <benchmark/benchmark.h>
+
+#include "entry/driver.hpp"
+#include "pc/emulated_pc.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace {
+
+void BM_WritePixelPreparedDiagonal(benchmark::State& state) {
+  tvga::pc::EmulatedPc pc;
+  pc.bios().set_video_mode(0x5F);
+  tvga::Driver d{pc.platform()};
+  tvga::write_graphics(d, 6, static_cast<uint8_t>(tvga::read_graphics(d, 6) & 0xF3));
+  d.video.plane_mask = 0x0F;
+  tvga::prepare_plotting(d);
+  for (auto _ : state) {
+    for (int16_t i = 0; i < 768; ++i) tvga::write_pixel_prepared(d, i, i);
+    tvga::flush_video_writes(d);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 768);
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 768, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WritePixelPreparedDiagonal);
+
+}  // namespace

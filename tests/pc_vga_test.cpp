@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pc/vga.hpp"
+
+namespace tvga::pc {
+namespace {
+
+constexpr uint16_t kOtherSegment = 0xB800;
+
+void set_sequencer(EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
+  adapter.write_port(kSequencerIndexPort, index);
+  adapter.write_port(kSequencerDataPort, value);
+}
+
+void set_graphics(EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
+  adapter.write_port(kGraphicsIndexPort, index);
+  adapter.write_port(kGraphicsDataPort, value);
+}
+
+std::vector<uint32_t> snapshot(const EmulatedAdapter& adapter) {
+  return {adapter.words().begin(), adapter.words().end()};
+}
+
+class PcVga : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_graphics(adapter, 6, 0x01);  // memory map 00: both windows
+    set_sequencer(adapter, 2, 0x0F);
+  }
+
+  EmulatedAdapter adapter;
+};
+
+TEST(PcVgaPowerOn, StartsWithTheTextModeRegistersAndOnlyB800Mapped) {
+  EmulatedAdapter adapter;
+  for (int i = 0; i < EmulatedAdapter::kSequencerRegisters; ++i) {
+    EXPECT_EQ(adapter.sequencer(i), kTextModeSequencer[i]) << i;
+  }
+  for (int i = 0; i < EmulatedAdapter::kGraphicsRegisters; ++i) {
+    EXPECT_EQ(adapter.graphics(i), kTextModeGraphics[i]) << i;
+  }
+  adapter.set_word(0, 0x000000AB);
+  EXPECT_EQ(adapter.read_memory(kWindowA, 0), 0xFF);
+  EXPECT_EQ(adapter.read_memory(kWindowB, 0x8000), 0xAB);
+}
+
+TEST_F(PcVga, PortsReadBackIndexAndIndexedRegister) {
+  adapter.write_port(kSequencerIndexPort, 2);
+  adapter.write_port(kSequencerDataPort, 0x05);
+  adapter.write_port(kGraphicsIndexPort, 8);
+  adapter.write_port(kGraphicsDataPort, 0x3C);
+  EXPECT_EQ(adapter.read_port(kSequencerIndexPort), 2);
+  EXPECT_EQ(adapter.read_port(kSequencerDataPort), 0x05);
+  EXPECT_EQ(adapter.read_port(kGraphicsIndexPort), 8);
+  EXPECT_EQ(adapter.read_port(kGraphicsDataPort), 0x3C);
+  EXPECT_EQ(adapter.sequencer(2), 0x05);
+  EXPECT_EQ(adapter.graphics(8), 0x3C);
+
+  adapter.write_port(kGraphicsIndexPort, 9);
+  adapter.write_port(kGraphicsDataPort, 0x77);
+  EXPECT_EQ(adapter.read_port(kGraphicsDataPort), 0xFF);
+  EXPECT_EQ(adapter.read_port(0x3C0), 0xFF);
+}
+
+TEST_F(PcVga, ReadLoadsTheLatchAndReturnsThePlaneOfReadMapSelect) {
+  adapter.set_word(0x1234, 0x44332211);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    set_graphics(adapter, 4, plane);
+    EXPECT_EQ(adapter.read_memory(kWindowA, 0x1234), 0x11 * (plane + 1));
+  }
+  EXPECT_EQ(adapter.latch(), 0x44332211u);
+}
+
+// The latch comes from address 0, the written address 1 holds a different word, so
+// every case shows which of the two each plane's result is taken from.
+constexpr uint32_t kLatch = 0x3CA50FF0;  // planes 0..3: F0 0F A5 3C
+constexpr uint32_t kOld = 0x11223344;    // planes 0..3: 44 33 22 11
+
+struct WriteCase {
+  const char* name;
+  uint8_t set_reset, enable_set_reset, rotate_function, mode, bit_mask, map_mask, data;
+  uint32_t expected;
+};
+
+const WriteCase kWriteCases[] = {
+    {"mode 0 replace", 0, 0, 0x00, 0, 0xFF, 0x0F, 0x5A, 0x5A5A5A5A},
+    {"mode 0 AND", 0, 0, 0x08, 0, 0xFF, 0x0F, 0x5A, 0x18000A50},
+    {"mode 0 OR", 0, 0, 0x10, 0, 0xFF, 0x0F, 0x5A, 0x7EFF5FFA},
+    {"mode 0 XOR", 0, 0, 0x18, 0, 0xFF, 0x0F, 0x5A, 0x66FF55AA},
+    {"mode 0 rotate 3", 0, 0, 0x03, 0, 0xFF, 0x0F, 0x5A, 0x4B4B4B4B},
+    {"mode 0 XOR after rotate 3", 0, 0, 0x1B, 0, 0xFF, 0x0F, 0x5A, 0x77EE44BB},
+    {"mode 0 bit mask keeps latch bits", 0, 0, 0x00, 0, 0x0F, 0x0F, 0x5A, 0x3AAA0AFA},
+    {"mode 0 map mask keeps old planes", 0, 0, 0x00, 0, 0xFF, 0x05, 0x5A, 0x115A335A},
+    {"mode 0 no plane enabled", 0, 0, 0x00, 0, 0xFF, 0x00, 0x5A, kOld},
+    {"mode 0 set/reset on planes 0 and 1", 0x0A, 0x03, 0x00, 0, 0xFF, 0x0F, 0x5A, 0x5A5AFF00},
+    {"mode 0 set/reset, OR, bit mask", 0x05, 0x0F, 0x10, 0, 0x81, 0x0F, 0x5A, 0x3CA50FF1},
+    {"mode 1 copies the latch", 0, 0, 0x00, 1, 0x00, 0x0E, 0x5A, 0x3CA50F44},
+    {"mode 2 colour, no rotation", 0, 0, 0x03, 2, 0x3C, 0x0F, 0xF6, 0x00BD3FC0},
+    {"mode 2 XOR", 0, 0, 0x18, 2, 0xFF, 0x0F, 0x09, 0xC3A50F0F},
+    {"mode 3 rotated data masks", 0x05, 0x0A, 0x01, 3, 0xF0, 0x0F, 0x3C, 0x2CB50FF0},
+    {"mode 3 OR", 0x0F, 0x00, 0x10, 3, 0xFF, 0x0F, 0x81, 0xBDA58FF1},
+};
+
+TEST_F(PcVga, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
+  for (const WriteCase& c : kWriteCases) {
+    SCOPED_TRACE(c.name);
+    set_graphics(adapter, 0, c.set_reset);
+    set_graphics(adapter, 1, c.enable_set_reset);
+    set_graphics(adapter, 3, c.rotate_function);
+    set_graphics(adapter, 5, c.mode);
+    set_graphics(adapter, 8, c.bit_mask);
+    set_sequencer(adapter, 2, c.map_mask);
+    adapter.set_word(0, kLatch);
+    adapter.set_word(1, kOld);
+    adapter.read_memory(kWindowA, 0);
+    adapter.write_memory(kWindowA, 1, c.data);
+    EXPECT_EQ(adapter.words()[1], c.expected) << std::hex << adapter.words()[1];
+    EXPECT_EQ(adapter.words()[0], kLatch);
+  }
+}
+
+TEST_F(PcVga, ReadMode1ComparesColoursWithDontCare) {
+  // Pixels 0..7 of byte 0 have colours 5 5 7 0 5 13 1 4.
+  adapter.set_word(0, 0x04ED20EE);
+  const uint8_t colours[] = {5, 5, 7, 0, 5, 13, 1, 4};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(adapter.pixel(x, 0), colours[x]) << x;
+
+  struct Case {
+    uint8_t compare, dont_care, expected;
+  };
+  const Case cases[] = {
+      {0x05, 0x0F, 0xC8}, {0x05, 0x05, 0xEC}, {0x0D, 0x0F, 0x04},
+      {0x00, 0x0F, 0x10}, {0x00, 0x00, 0xFF},
+  };
+  set_graphics(adapter, 5, 0x08);
+  for (const Case& c : cases) {
+    set_graphics(adapter, 2, c.compare);
+    set_graphics(adapter, 7, c.dont_care);
+    EXPECT_EQ(adapter.read_memory(kWindowA, 0), c.expected)
+        << int{c.compare} << " " << int{c.dont_care};
+  }
+}
+
+TEST_F(PcVga, MemoryMapSelectDecidesWhatEachWindowShows) {
+  constexpr int kUnmapped = -1;
+  struct Case {
+    uint8_t memory_map;
+    uint16_t segment, offset;
+    int address;
+  };
+  const Case cases[] = {
+      {0, kWindowA, 0x0000, 0x00000},    {0, kWindowA, 0xFFFF, 0x0FFFF},
+      {0, kWindowB, 0x0000, 0x10000},    {0, kWindowB, 0xFFFF, 0x1FFFF},
+      {0, kOtherSegment, 0, kUnmapped},  {1, kWindowA, 0x1234, 0x01234},
+      {1, kWindowB, 0x0000, kUnmapped},  {2, kWindowB, 0x7FFF, 0x07FFF},
+      {2, kWindowB, 0x8000, kUnmapped},  {2, kWindowA, 0x0000, kUnmapped},
+      {3, kWindowB, 0x8000, 0x00000},    {3, kWindowB, 0xFFFF, 0x07FFF},
+      {3, kWindowB, 0x7FFF, kUnmapped},  {3, kWindowA, 0x0000, kUnmapped},
+      {3, kOtherSegment, 0, kUnmapped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "map " << int{c.memory_map} << " " << std::hex
+                                    << c.segment << ":" << c.offset);
+    adapter.clear_planes();
+    set_graphics(adapter, 6, 0x00);
+    adapter.set_word(0, 0x01010101);
+    adapter.read_memory(kWindowA, 0);
+    set_graphics(adapter, 6, static_cast<uint8_t>(c.memory_map << 2));
+    if (c.address == kUnmapped) {
+      const std::vector<uint32_t> before = snapshot(adapter);
+      const uint32_t latch = adapter.latch();
+      EXPECT_EQ(adapter.read_memory(c.segment, c.offset), 0xFF);
+      adapter.write_memory(c.segment, c.offset, 0x77);
+      EXPECT_EQ(adapter.latch(), latch);
+      EXPECT_EQ(snapshot(adapter), before);
+    } else {
+      adapter.set_word(static_cast<uint32_t>(c.address), 0xCAFEF00D);
+      EXPECT_EQ(adapter.read_memory(c.segment, c.offset), 0x0D);
+      EXPECT_EQ(adapter.latch(), 0xCAFEF00Du);
+      adapter.write_memory(c.segment, c.offset, 0x77);
+      EXPECT_EQ(adapter.words()[static_cast<uint32_t>(c.address)], 0x77777777u);
+    }
+  }
+}
+
+TEST_F(PcVga, PixelsLieInTheWindowsRowByRow) {
+  struct Case {
+    int x, y;
+    uint16_t segment, offset;
+    uint8_t bit;
+  };
+  const Case cases[] = {
+      {0, 0, kWindowA, 0x0000, 0x80},      {7, 0, kWindowA, 0x0000, 0x01},
+      {8, 0, kWindowA, 0x0001, 0x80},      {1023, 511, kWindowA, 0xFFFF, 0x01},
+      {0, 512, kWindowB, 0x0000, 0x80},    {1023, 767, kWindowB, 0x7FFF, 0x01},
+  };
+  set_graphics(adapter, 3, 0x10);  // OR
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    adapter.clear_planes();
+    adapter.read_memory(c.segment, c.offset);
+    adapter.write_memory(c.segment, c.offset, c.bit);
+    EXPECT_EQ(adapter.pixel(c.x, c.y), 0x0F);
+    const auto lit = std::count_if(adapter.words().begin(), adapter.words().end(),
+                                   [](uint32_t word) { return word != 0; });
+    EXPECT_EQ(lit, 1);
+    const uint32_t address = (c.segment == kWindowB ? 0x10000u : 0u) + c.offset;
+    EXPECT_EQ(adapter.plane_byte(3, address), c.bit);
+  }
+}
+
+// The run operations against the base class's byte loops, on two adapters that start
+// alike, over seeded random register states, windows, offsets and data.
+class PcVgaRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (uint32_t address = 0; address < EmulatedAdapter::kPlaneBytes; ++address) {
+      const uint32_t word = static_cast<uint32_t>(rng());
+      fast.set_word(address, word);
+      plain.set_word(address, word);
+    }
+  }
+
+  uint32_t below(uint32_t limit) { return static_cast<uint32_t>(rng() % limit); }
+  uint8_t any_byte() { return static_cast<uint8_t>(rng()); }
+
+  void both_graphics(uint8_t index, uint8_t value) {
+    set_graphics(fast, index, value);
+    set_graphics(plain, index, value);
+  }
+
+  void randomize_state() {
+    const uint8_t map_mask = any_byte();
+    set_sequencer(fast, 2, map_mask);
+    set_sequencer(plain, 2, map_mask);
+    for (uint8_t index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
+      both_graphics(index, any_byte());
+    }
+    if (below(4) == 0) both_graphics(8, 0xFF);
+    const uint16_t segment = any_segment();
+    const auto offset = static_cast<uint16_t>(below(0x10000));
+    fast.read_memory(segment, offset);
+    plain.read_memory(segment, offset);
+  }
+
+  uint16_t any_segment() {
+    const uint32_t pick = below(10);
+    return pick < 5 ? kWindowA : pick < 9 ? kWindowB : kOtherSegment;
+  }
+  // Offsets crowd round the 64 KB wrap and the 32 KB window edges.
+  uint16_t any_offset() {
+    switch (below(4)) {
+      case 0: return static_cast<uint16_t>(0xFF00 + below(0x100));
+      case 1: return static_cast<uint16_t>(0x7F00 + below(0x200));
+      default: return static_cast<uint16_t>(below(0x10000));
+    }
+  }
+  uint32_t any_count() {
+    const uint32_t pick = below(20);
+    return pick < 15 ? below(300) : pick < 19 ? below(0x9000) : 0x10000 + below(0x2000);
+  }
+  uint16_t any_stride() {
+    const uint16_t strides[] = {0, 1, 128, 0xFF80, 0x8000, 0x7FFF};
+    return below(3) == 0 ? static_cast<uint16_t>(below(0x10000)) : strides[below(6)];
+  }
+
+  testing::AssertionResult same_state() const {
+    if (fast.latch() != plain.latch()) return testing::AssertionFailure() << "latches differ";
+    if (!std::equal(fast.words().begin(), fast.words().end(), plain.words().begin())) {
+      return testing::AssertionFailure() << "planes differ";
+    }
+    return testing::AssertionSuccess();
+  }
+
+  static constexpr int kCases = 2000;
+  std::mt19937 rng{20240611};
+  EmulatedAdapter fast;
+  EmulatedAdapter plain;
+};
+
+TEST_F(PcVgaRuns, RunMatchesTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    const uint32_t count = any_count();
+    const uint8_t data = any_byte();
+    fast.masked_write_run(segment, offset, count, data);
+    plain.VideoAdapter::masked_write_run(segment, offset, count, data);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
+                              << " count " << count;
+  }
+}
+
+TEST_F(PcVgaRuns, ColumnMatchesTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    const uint32_t count = below(2000);
+    const uint16_t stride = any_stride();
+    const uint8_t data = any_byte();
+    fast.masked_write_column(segment, offset, count, stride, data);
+    plain.VideoAdapter::masked_write_column(segment, offset, count, stride, data);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
+                              << " count " << count << " stride " << stride;
+  }
+}
+
+TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
+  std::vector<MaskedWrite> writes;
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    const uint16_t segment = any_segment();
+    writes.resize(below(64));
+    for (MaskedWrite& write : writes) write = {any_offset(), any_byte()};
+    fast.masked_write_list(segment, writes);
+    plain.VideoAdapter::masked_write_list(segment, writes);
+    ASSERT_TRUE(same_state()) << "case " << i << ": segment " << std::hex << segment;
+  }
+}
+
+}  // namespace
+}  // namespace tvga::pc
