@@ -1,0 +1,206 @@
+#include "runner/runner.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "host/host.hpp"
+#include "runner/executor.hpp"
+#include "runner/screen_files.hpp"
+#include "runner/script.hpp"
+
+namespace tvga::runner {
+
+const std::string_view kUsage = R"(usage: tvgadrv run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N]
+       tvgadrv --help
+
+Loads the display driver into an emulated PC, makes the load-time handshake and runs
+SCRIPT (a file, or - for standard input): one driver call or directive per line.
+
+options:
+  --png FILE            after the script, write the screen (1024x768) as an 8-bit
+                        indexed PNG in the default 16-colour palette
+  --planes FILE         after the script, write video memory raw: 4 x 131072 bytes,
+                        plane 0 first
+  --request N           host_request word of the handshake (default A55Ah)
+  --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
+                        (default: what a 640 KB machine leaves)
+  -h, --help            show this text
+
+script lines:
+  NAME ARG ...          call the operation NAME (line, set_clip, text_p, ...) with its
+                        arguments in source order; output parameters are left out and
+                        printed after the call
+  driver_entry N        as the first call only: the handshake with host_request N
+                        (otherwise it is made with --request before the first call)
+  .state                print the drawing state
+  .peek FAR N           print N bytes of host memory from FAR (@SSSS:OOOO or scratch)
+  .png FILE             write the screen as it stands now
+  # ...                 a comment; blank lines are skipped
+
+arguments:
+  -5  42  0x1F  1Fh     integers; a word takes -32768..65535
+  "text"                a string (escapes \\ \" \n \r \t \xHH), NUL-terminated or
+                        counted as the parameter is
+  {HH HH}  [w w]        bytes, or little-endian words, placed as they are
+  @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
+
+exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault
+)";
+
+namespace {
+
+std::string line_prefix(const std::string& script, int line) {
+  return script + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
+}
+
+// Runs the lines until the end or the first that fails; returns the exit status.
+int run_lines(std::istream& script, const std::string& name, Executor& executor, std::ostream& err) {
+  int number = 0;
+  try {
+    std::string line;
+    while (std::getline(script, line)) {
+      ++number;
+      if (line.ends_with('\r')) line.pop_back();
+      if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
+    }
+    if (script.bad()) {
+      err << "tvgadrv: cannot read script '" << name << "'\n";
+      return kExitBadInput;
+    }
+    number = 0;  // the closing handshake belongs to no line
+    executor.finish();
+  } catch (const ScriptError& e) {
+    err << line_prefix(name, number) << e.what() << '\n';
+    return kExitBadInput;
+  } catch (const OutputFileError& e) {
+    err << line_prefix(name, number) << e.what() << '\n';
+    return kExitFault;
+  } catch (const std::exception& e) {
+    err << line_prefix(name, number) << "internal fault: " << e.what() << '\n';
+    return kExitFault;
+  }
+  return kExitOk;
+}
+
+int write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& options, std::ostream& err) {
+  int status = kExitOk;
+  try {
+    if (options.png_path) write_png(adapter, *options.png_path);
+  } catch (const OutputFileError& e) {
+    err << "tvgadrv: " << e.what() << '\n';
+    status = kExitFault;
+  }
+  try {
+    if (options.planes_path) write_planes(adapter, *options.planes_path);
+  } catch (const OutputFileError& e) {
+    err << "tvgadrv: " << e.what() << '\n';
+    status = kExitFault;
+  }
+  return status;
+}
+
+}  // namespace
+
+int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<host::Host> host;
+  try {
+    host = std::make_unique<host::Host>(host::HostOptions{.free_paragraphs = options.free_paragraphs});
+  } catch (const host::HostError& e) {
+    if (options.free_paragraphs) {
+      err << "tvgadrv: --free-paragraphs " << *options.free_paragraphs << ": " << e.what() << '\n';
+      return kExitBadInput;
+    }
+    err << "tvgadrv: internal fault: " << e.what() << '\n';
+    return kExitFault;
+  }
+  host->pc().dos().set_output([&out](std::string_view text) { out << text; });
+  Executor executor(*host, options.request, out);
+  const int status = run_lines(script, options.script_name, executor, err);
+  out.flush();
+  const int written = write_screen_files(host->pc().adapter(), options, err);
+  return written == kExitOk ? status : written;
+}
+
+namespace {
+
+struct CommandLineError {
+  std::string message;
+};
+
+uint16_t option_number(std::string_view option, std::string_view value, int64_t min, int64_t max) {
+  const std::optional<int64_t> n = parse_integer(value);
+  if (!n || *n < min || *n > max) {
+    throw CommandLineError{std::string(option) + " takes an integer in " + std::to_string(min) + ".." +
+                           std::to_string(max) + ", got '" + std::string(value) + "'"};
+  }
+  return static_cast<uint16_t>(*n);
+}
+
+// The options of `run`; nothing when help was asked for.
+std::optional<RunOptions> parse_run_options(std::span<const std::string_view> args) {
+  RunOptions options;
+  std::optional<std::string> script;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") return std::nullopt;
+    const bool takes_value = arg == "--png" || arg == "--planes" || arg == "--request" || arg == "--free-paragraphs";
+    if (takes_value) {
+      if (i + 1 >= args.size()) throw CommandLineError{std::string(arg) + " needs a value"};
+      const std::string_view value = args[++i];
+      if (arg == "--png") options.png_path = std::string(value);
+      if (arg == "--planes") options.planes_path = std::string(value);
+      if (arg == "--request") options.request = option_number(arg, value, kWordMin, kWordMax);
+      if (arg == "--free-paragraphs") options.free_paragraphs = option_number(arg, value, 0, 65535);
+    } else if (arg.size() > 1 && arg.starts_with('-')) {
+      throw CommandLineError{"unknown option '" + std::string(arg) + "'"};
+    } else if (script) {
+      throw CommandLineError{"more than one script: '" + *script + "' and '" + std::string(arg) + "'"};
+    } else {
+      script = std::string(arg);
+    }
+  }
+  if (!script) throw CommandLineError{"run needs a SCRIPT (a file, or - for standard input)"};
+  options.script_name = *script;
+  return options;
+}
+
+}  // namespace
+
+int run_command_line(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitBadInput;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (args[0] != "run") {
+    err << "tvgadrv: unknown command '" << args[0] << "'\n" << kUsage;
+    return kExitBadInput;
+  }
+  std::optional<RunOptions> options;
+  try {
+    options = parse_run_options(args.subspan(1));
+  } catch (const CommandLineError& e) {
+    err << "tvgadrv: " << e.message << "\nrun 'tvgadrv --help' for usage\n";
+    return kExitBadInput;
+  }
+  if (!options) {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (options->script_name == "-") return run_script(in, *options, out, err);
+  std::ifstream file(options->script_name);
+  if (!file) {
+    err << "tvgadrv: cannot open script '" << options->script_name << "': " << std::strerror(errno) << '\n';
+    return kExitBadInput;
+  }
+  return run_script(file, *options, out, err);
+}
+
+}  // namespace tvga::runner

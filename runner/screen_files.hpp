@@ -1,0 +1,51 @@
+#pragma once
+// The screen and video memory as files: the visible 1024 × 768 screen as an 8-bit
+// indexed PNG in the adapter's default 16-colour palette, and the four planes raw.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "pc/vga.hpp"
+
+namespace tvga::runner {
+
+// A file that could not be written; the message names it and why.
+class OutputFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kScreenWidth = 1024;
+inline constexpr int kScreenHeight = 768;
+
+struct Rgb {
+  uint8_t red, green, blue;
+};
+
+// Pixel value v is shown as entry v.
+inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
+    {0x00, 0x00, 0x00},  // 0 black
+    {0x00, 0x00, 0xAA},  // 1 blue
+    {0x00, 0xAA, 0x00},  // 2 green
+    {0x00, 0xAA, 0xAA},  // 3 cyan
+    {0xAA, 0x00, 0x00},  // 4 red
+    {0xAA, 0x00, 0xAA},  // 5 magenta
+    {0xAA, 0x55, 0x00},  // 6 brown
+    {0xAA, 0xAA, 0xAA},  // 7 light grey
+    {0x55, 0x55, 0x55},  // 8 dark grey
+    {0x55, 0x55, 0xFF},  // 9 light blue
+    {0x55, 0xFF, 0x55},  // 10 light green
+    {0x55, 0xFF, 0xFF},  // 11 light cyan
+    {0xFF, 0x55, 0x55},  // 12 light red
+    {0xFF, 0x55, 0xFF},  // 13 light magenta
+    {0xFF, 0xFF, 0x55},  // 14 yellow
+    {0xFF, 0xFF, 0xFF},  // 15 white
+}};
+
+// Throw OutputFileError.
+void write_png(const pc::EmulatedAdapter& adapter, const std::string& path);
+// 4 × 131072 bytes, plane 0 first, addresses 0 .. 1FFFFh of each plane.
+void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path);
+
+}  // namespace tvga::runner
