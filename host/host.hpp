@@ -64,6 +64,7 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   pc::EmulatedPc& pc() { return pc_; }
+  const pc::EmulatedPc& pc() const { return pc_; }
   Driver& driver() { return driver_; }
   uint16_t host_segment() const { return host_segment_; }
   uint16_t code_segment() const { return code_segment_; }

@@ -1,13 +1,18 @@
 #include "entry/driver.hpp"
 #include "entry/frame.hpp"
+#include "entry/graphics_mode.hpp"
 #include "entry/operation_handlers.hpp"
 
 // Graphics mode and buffers.
 namespace tvga {
 
-void op_enter_graphics(Driver&, Frame&) {}
-void op_leave_graphics(Driver&, Frame&) {}
-void op_acquire_buffers(Driver&, Frame&) {}
-void op_release_buffers(Driver&, Frame&) {}
+void op_enter_graphics(Driver& d, Frame& f) {
+  f.return_word(enter_graphics(d, f.far_address(0), f.word(1), f.far_address(2)));
+}
+void op_leave_graphics(Driver& d, Frame&) { leave_graphics(d); }
+void op_acquire_buffers(Driver& d, Frame& f) {
+  f.return_word(acquire_buffers(d, f.far_address(0), f.word(1), f.far_address(2)));
+}
+void op_release_buffers(Driver& d, Frame&) { release_buffers(d); }
 
 }  // namespace tvga

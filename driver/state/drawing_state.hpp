@@ -26,6 +26,7 @@ struct SavedDrawingState {
   int16_t cp_x = 0, cp_y = 0;
   int16_t clip_xmin = 0, clip_ymin = 0, clip_xmax = 0, clip_ymax = 0;
   int16_t origin_x = 0, origin_y = 0;
+  friend bool operator==(const SavedDrawingState&, const SavedDrawingState&) = default;
 };
 
 inline constexpr uint16_t kTableNotBuilt = 0xFFFF;

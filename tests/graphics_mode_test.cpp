@@ -1,0 +1,356 @@
+// Entering and leaving graphics mode, and the two DOS blocks.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "entry/driver.hpp"
+#include "entry/graphics_mode.hpp"
+#include "host/host.hpp"
+#include "pc/emulated_pc.hpp"
+
+namespace tvga {
+namespace {
+
+constexpr uint16_t kNotWrittenWord = 0xFFFF;
+constexpr uint8_t kNotWrittenByte = 0xFF;
+constexpr uint16_t kArenaEnd = pc::EmulatedPc::kArenaEndSegment;
+
+// What enter_graphics or acquire_buffers gave back and wrote.
+struct BufferCall {
+  host::CallResult call;
+  uint16_t scratch_segment;
+  uint8_t status;
+};
+
+BufferCall call_with_buffers(host::Host& h, std::string_view name, uint16_t max_scale) {
+  h.begin_call();
+  const FarAddress segment_out = h.place_output(2);
+  const FarAddress status_out = h.place_output(1);
+  host::Words words;
+  host::push_far(words, segment_out);
+  words.push_back(max_scale);
+  host::push_far(words, status_out);
+  const host::CallResult r = h.call(find_operation(name), words);
+  EXPECT_TRUE(r.returned) << r.error;
+  EXPECT_EQ(r.word(), 0);
+  return {r, h.read16(segment_out), h.read8(status_out)};
+}
+
+void call(host::Host& h, std::string_view name, std::initializer_list<uint16_t> words = {}) {
+  const host::CallResult r = h.call(name, words);
+  ASSERT_TRUE(r.returned) << r.error;
+}
+
+// Size of the allocated DOS block that starts at `segment`.
+std::optional<uint16_t> allocated_size(host::Host& h, uint16_t segment) {
+  for (const pc::BlockInfo& b : h.pc().dos().blocks()) {
+    if (b.mcb + 1 == segment && b.owner != 0) return b.size;
+  }
+  return std::nullopt;
+}
+
+int allocated_blocks(host::Host& h) {
+  int n = 0;
+  for (const pc::BlockInfo& b : h.pc().dos().blocks()) n += b.owner != 0;
+  return n;
+}
+
+struct Loaded : ::testing::Test {
+  Loaded() { h.handshake(kRequestColourCount); }
+  const GraphicsModeState& g() { return h.driver().graphics; }
+  host::Host h;
+};
+
+struct TableSize {
+  uint16_t max_scale;
+  uint16_t paragraphs;  // 0: no table
+  uint16_t reachable_entries;
+};
+
+void PrintTo(const TableSize& c, std::ostream* os) { *os << "max_scale " << c.max_scale; }
+
+class ScaleTableBlock : public ::testing::TestWithParam<TableSize> {};
+
+TEST_P(ScaleTableBlock, IsSizedByMaxScaleAndPlacedHigh) {
+  const TableSize c = GetParam();
+  host::Host h;
+  h.handshake(kRequestColourCount);
+  const int before = allocated_blocks(h);
+  const BufferCall r = call_with_buffers(h, "acquire_buffers", c.max_scale);
+  EXPECT_EQ(r.status, 0);
+  const GraphicsModeState& g = h.driver().graphics;
+  EXPECT_EQ(r.scratch_segment, g.scratch_start.segment);
+  EXPECT_EQ(allocated_size(h, r.scratch_segment), kScratchParagraphs);
+  EXPECT_EQ(g.scratch_middle, (FarAddress{r.scratch_segment, 0x2000}));
+  // Only the blocks themselves remain: the fillers were given back.
+  EXPECT_EQ(allocated_blocks(h), before + (c.paragraphs ? 2 : 1));
+  EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
+
+  if (c.paragraphs == 0) {
+    EXPECT_EQ(g.scale_table_segment, 0);
+    // Above the block lies only the empty control block that placing it high leaves.
+    EXPECT_EQ(r.scratch_segment + kScratchParagraphs + 1, kArenaEnd);
+    return;
+  }
+  const uint16_t table = g.scale_table_segment;
+  EXPECT_EQ(allocated_size(h, table), c.paragraphs);
+  EXPECT_EQ(table + c.paragraphs + 1, kArenaEnd);
+  EXPECT_LT(r.scratch_segment, table);
+  // Each entry that can be reached holds its own index.
+  for (const uint16_t i : {uint16_t{0}, uint16_t{1}, uint16_t(c.reachable_entries - 1)}) {
+    EXPECT_EQ(h.read16({table, static_cast<uint16_t>(2 * i)}), i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxScales, ScaleTableBlock,
+                         ::testing::Values(TableSize{1, 0, 0}, TableSize{2, 257, 2048},
+                                           TableSize{40, 40 * 128 + 1, 0x8000},
+                                           TableSize{0, 0x1001, 0x8000}, TableSize{64, 0x1001, 0x8000}));
+
+TEST_F(Loaded, AcquireBuffersKeepsTheModeAndSetsNormalDrawing) {
+  call(h, "highlight_mode");
+  const BufferCall r = call_with_buffers(h, "acquire_buffers", 2);
+  EXPECT_EQ(r.call.bytes_removed, 10);
+  EXPECT_EQ(h.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
+  EXPECT_EQ(g().graphics_active, 0);
+  EXPECT_EQ(h.driver().video.raster_function, 0x10);
+  EXPECT_EQ(h.driver().colours.colour_map, DefaultColourMap);
+  EXPECT_EQ(h.driver().video.plane_mask, 0x0F);  // as highlight_mode left it
+}
+
+TEST_F(Loaded, ASecondAcquireKeepsBothBlocksAndTheTableSize) {
+  const BufferCall first = call_with_buffers(h, "acquire_buffers", 2);
+  const uint16_t table = g().scale_table_segment;
+  const BufferCall second = call_with_buffers(h, "acquire_buffers", 8);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.scratch_segment, first.scratch_segment);
+  EXPECT_EQ(g().scale_table_segment, table);
+  EXPECT_EQ(allocated_size(h, table), 257);
+  call(h, "set_scale", {8});
+  EXPECT_EQ(h.call("get_scale", {}).word(), 1);  // a 2048-entry table cannot hold 8
+}
+
+TEST_F(Loaded, EnterGraphicsSwitchesModeAndResetsScaleAndColourMode) {
+  h.pc().bios().select_display_page(2);
+  call(h, "xor_mode");
+  const BufferCall r = call_with_buffers(h, "enter_graphics", 4);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.scratch_segment, g().scratch_start.segment);
+  EXPECT_NE(g().scale_table_segment, 0);
+  EXPECT_EQ(h.pc().bios().mode(), 0x5F);
+  EXPECT_EQ(g().graphics_active, 0xFF);
+  EXPECT_EQ(g().saved_video_mode, pc::EmulatedVideoBios::kInitialMode);
+  EXPECT_EQ(g().saved_video_page, 2);
+  EXPECT_EQ(h.pc().adapter().graphics(6) & 0x0C, 0);  // memory at A000h–BFFFh
+  EXPECT_EQ(h.driver().video.raster_function, 0x10);
+  EXPECT_EQ(h.driver().drawing.scale, 1);
+}
+
+TEST_F(Loaded, ASecondEnterGraphicsDoesNotClearButResetsTheScale) {
+  call_with_buffers(h, "enter_graphics", 4);
+  call(h, "set_scale", {4});
+  h.driver().video.plane_mask = 0x05;
+  prepare_plotting(h.driver());
+  write_pixel_prepared(h.driver(), 10, 600);
+  flush_video_writes(h.driver());
+  call(h, "xor_mode");
+
+  const BufferCall r = call_with_buffers(h, "enter_graphics", 4);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(h.pc().adapter().pixel(10, 600), 5);
+  EXPECT_EQ(h.driver().drawing.scale, 1);
+  EXPECT_EQ(h.driver().drawing.table_scale, 4);
+  EXPECT_EQ(h.driver().video.raster_function, 0x10);
+}
+
+TEST_F(Loaded, LeaveGraphicsRestoresTheDisplayAndFreesBothBlocks) {
+  h.pc().bios().select_display_page(3);
+  const int before = allocated_blocks(h);
+  call_with_buffers(h, "enter_graphics", 0);
+  call(h, "set_scale", {5});
+  h.pc().bios().set_cursor_position(3, 9, 9);
+
+  call(h, "leave_graphics");
+  EXPECT_EQ(h.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
+  EXPECT_EQ(h.pc().bios().active_page(), 3);
+  EXPECT_EQ(h.pc().bios().cursor_position(3), (pc::CursorPosition{0, 0}));
+  EXPECT_EQ(g().graphics_active, 0);
+  EXPECT_EQ(allocated_blocks(h), before);
+  EXPECT_EQ(g().scale_table_segment, 0);
+  EXPECT_EQ(g().scratch_start, (FarAddress{0, 0}));
+  EXPECT_EQ(g().scratch_middle, (FarAddress{0, 0x2000}));
+  EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
+  EXPECT_EQ(h.call("get_scratch_buffer", {}).far_address(), (FarAddress{0, 0}));
+}
+
+TEST_F(Loaded, LeaveGraphicsWithoutTheModeMakesNoBiosCallButFreesTheBlocks) {
+  const int before = allocated_blocks(h);
+  call_with_buffers(h, "acquire_buffers", 2);
+  h.pc().bios().set_video_mode(0x12);
+  h.pc().bios().select_display_page(1);
+  h.pc().bios().set_cursor_position(1, 4, 5);
+
+  call(h, "leave_graphics");
+  EXPECT_EQ(allocated_blocks(h), before);
+  EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
+  call(h, "leave_graphics");
+  EXPECT_EQ(h.pc().bios().mode(), 0x12);
+  EXPECT_EQ(h.pc().bios().active_page(), 1);
+  EXPECT_EQ(h.pc().bios().cursor_position(1), (pc::CursorPosition{4, 5}));
+  EXPECT_EQ(allocated_blocks(h), before);
+}
+
+TEST_F(Loaded, ReleaseBuffersKeepsTheModeAndASecondCallFindsNothing) {
+  const int before = allocated_blocks(h);
+  call_with_buffers(h, "enter_graphics", 2);
+  call(h, "set_scale", {2});
+  call(h, "release_buffers");
+  EXPECT_EQ(h.pc().bios().mode(), 0x5F);
+  EXPECT_EQ(g().graphics_active, 0xFF);
+  EXPECT_EQ(allocated_blocks(h), before);
+  EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
+  call(h, "release_buffers");
+  EXPECT_EQ(allocated_blocks(h), before);
+}
+
+TEST_F(Loaded, TheFourLeaveTheRestOfTheDrawingStateAlone) {
+  call(h, "set_clip", {1, 2, 300, 400});
+  call(h, "set_origin", {5, 6});
+  call(h, "move_to", {7, 8});
+  call(h, "set_colour", {9});
+  const DrawingState before = h.driver().drawing;
+  call_with_buffers(h, "acquire_buffers", 2);
+  call_with_buffers(h, "enter_graphics", 2);
+  call(h, "release_buffers");
+  call(h, "leave_graphics");
+  EXPECT_EQ(h.driver().drawing, before);
+  EXPECT_EQ(h.driver().video.plane_mask, 0x09);
+}
+
+TEST_F(Loaded, AfterLeavingANewTableIsSizedByTheNewMaxScale) {
+  call_with_buffers(h, "enter_graphics", 2);
+  call(h, "leave_graphics");
+  call_with_buffers(h, "enter_graphics", 0);
+  EXPECT_EQ(allocated_size(h, g().scale_table_segment), 0x1001);
+}
+
+// Out of memory, with the largest free block cut down to `free` paragraphs.
+struct Starved {
+  uint16_t free;
+  std::string_view operation;
+  uint16_t max_scale;
+  uint8_t status;
+  bool table, scratch;
+};
+
+void PrintTo(const Starved& c, std::ostream* os) {
+  *os << c.operation << " max_scale " << c.max_scale << " free " << c.free;
+}
+
+class OutOfMemory : public ::testing::TestWithParam<Starved> {};
+
+TEST_P(OutOfMemory, ReportsTheStatusAndKeepsWhatItGot) {
+  const Starved c = GetParam();
+  host::Host h(host::HostOptions{.free_paragraphs = c.free});
+  h.handshake(kRequestColourCount);
+  h.call("xor_mode", {});
+  const BufferCall r = call_with_buffers(h, c.operation, c.max_scale);
+  const GraphicsModeState& g = h.driver().graphics;
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(g.scale_table_segment != 0, c.table);
+  EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
+  EXPECT_EQ(r.scratch_segment, c.scratch ? g.scratch_start.segment : kNotWrittenWord);
+  EXPECT_EQ(g.scratch_start.segment != 0, c.scratch);
+  // acquire_buffers stops before normal_mode only when the table is missing.
+  const bool normal = c.operation == "enter_graphics" || c.table || c.max_scale == 1;
+  EXPECT_EQ(h.driver().video.raster_function, normal ? 0x10 : 0x18);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, OutOfMemory,
+    ::testing::Values(
+        // A block of n paragraphs needs a largest free block of n + 2: 259 for the
+        // 257-paragraph table, 402h for the scratch buffer.
+        Starved{258, "acquire_buffers", 2, 8, false, false},
+        Starved{259, "acquire_buffers", 2, 8, true, false},
+        Starved{0x401, "acquire_buffers", 1, 8, false, false},
+        Starved{0x402, "acquire_buffers", 1, 0, false, true},
+        // The mode switch sets the scratch buffer up again and overwrites the table's 8.
+        Starved{0x500, "enter_graphics", 0, 0, false, true},
+        Starved{0x300, "enter_graphics", 1, 8, false, false}));
+
+TEST(OutOfMemoryTable, WithoutATableOnlyDivisorOneIsUsable) {
+  host::Host h(host::HostOptions{.free_paragraphs = 0x500});
+  h.handshake(kRequestColourCount);
+  EXPECT_EQ(call_with_buffers(h, "enter_graphics", 0).status, 0);
+  h.call("set_scale", {2});
+  EXPECT_EQ(h.call("get_scale", {}).word(), 1);
+}
+
+// The adapter's video BIOS, with every mode set keeping video memory, so that what
+// enter_graphics writes is all that changes it.
+class KeepMemoryBios final : public VideoBios {
+ public:
+  explicit KeepMemoryBios(pc::EmulatedVideoBios& bios) : bios_(bios) {}
+  VideoModeInfo get_video_mode() override { return bios_.get_video_mode(); }
+  void set_video_mode(uint8_t mode) override { bios_.set_video_mode(static_cast<uint8_t>(mode | 0x80)); }
+  void select_display_page(uint8_t page) override { bios_.select_display_page(page); }
+  void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) override {
+    bios_.set_cursor_position(page, row, column);
+  }
+
+ private:
+  pc::EmulatedVideoBios& bios_;
+};
+
+struct ScreenClear : ::testing::Test {
+  ScreenClear() {
+    outputs = pc.dos().allocate_memory(1).segment;
+    pc.memory().fill({outputs, 0}, 16, kNotWrittenByte);
+    for (uint32_t a = 0; a < pc::EmulatedAdapter::kPlaneBytes; ++a) pc.adapter().set_word(a, kAllSet);
+  }
+  // Leaves one free block of `paragraphs` for the driver.
+  void leave_free(uint16_t paragraphs) {
+    pc.dos().allocate_memory(static_cast<uint16_t>(pc.dos().largest_free() - paragraphs - 1));
+  }
+  void enter() { enter_graphics(d, {outputs, 0}, 1, {outputs, 2}); }
+  uint8_t status() const { return pc.memory().read8({outputs, 2}); }
+
+  static constexpr uint32_t kAllSet = 0xFFFFFFFF;
+  pc::EmulatedPc pc;
+  KeepMemoryBios bios{pc.bios()};
+  Driver d{Platform{pc.memory(), pc.dos(), bios, pc.adapter()}};
+  uint16_t outputs = 0;
+};
+
+TEST_F(ScreenClear, ClearsTheScreenAndTheArrowBackgroundButNotTheSavedRegion) {
+  enter();
+  ASSERT_EQ(status(), 0);
+  // Plane address 10000h + o is B000h:o; rows 0 to 767 end at 17FFFh.
+  constexpr uint32_t kFirstKept = 0x10000 + 0x80E8;
+  const auto words = pc.adapter().words();
+  for (uint32_t a = 0; a < pc::EmulatedAdapter::kPlaneBytes; ++a) {
+    ASSERT_EQ(words[a], a < kFirstKept ? 0u : kAllSet) << std::hex << a;
+  }
+  EXPECT_EQ(pc.adapter().graphics(3), 0x10);
+  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
+}
+
+TEST_F(ScreenClear, WithoutTheScratchBufferTheModeIsOnButTheScreenStays) {
+  leave_free(0x300);
+  enter();
+  EXPECT_EQ(status(), 8);
+  EXPECT_EQ(pc.memory().read16({outputs, 0}), kNotWrittenWord);
+  EXPECT_EQ(pc.bios().mode(), 0x5F);
+  EXPECT_EQ(d.graphics.graphics_active, 0xFF);
+  for (const uint32_t w : pc.adapter().words()) ASSERT_EQ(w, kAllSet);
+
+  leave_graphics(d);
+  EXPECT_EQ(pc.bios().mode(), pc::EmulatedVideoBios::kInitialMode);
+  EXPECT_EQ(d.graphics.graphics_active, 0);
+}
+
+}  // namespace
+}  // namespace tvga
