@@ -262,6 +262,26 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
   if (window.length == 0) return;
   uint32_t* const words = words_.get() + window.base;
   uint32_t latch = latch_;
+  if (plain_data_writes()) {
+    // Write mode 0 with no rotation and no set/reset: the data byte, replicated to the
+    // four planes and masked, is all that varies from entry to entry.
+    const uint32_t mask = bit_mask_ & map_mask_;
+    const uint8_t function = function_;
+    for (const tvga::MaskedWrite& write : writes) {
+      const uint32_t relative = uint32_t{write.offset} - window.begin;
+      if (relative >= window.length) continue;
+      const uint32_t inside = kReplicated[write.data] & mask;
+      latch = words[relative];
+      switch (function) {
+        case kOr: words[relative] = latch | inside; break;
+        case kXor: words[relative] = latch ^ inside; break;
+        case kAnd: words[relative] = latch & (~mask | inside); break;
+        default: words[relative] = (latch & ~mask) | inside; break;
+      }
+    }
+    latch_ = latch;
+    return;
+  }
   for (const tvga::MaskedWrite& write : writes) {
     const uint32_t relative = uint32_t{write.offset} - window.begin;
     if (relative >= window.length) continue;
@@ -270,6 +290,10 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
     words[relative] = (latch & update.keep) ^ update.flip;
   }
   latch_ = latch;
+}
+
+bool EmulatedAdapter::plain_data_writes() const {
+  return write_mode_ == 0 && rotate_count_ == 0 && set_reset_planes_ == 0;
 }
 
 void EmulatedAdapter::clear_planes() { std::fill_n(words_.get(), kPlaneBytes, 0u); }

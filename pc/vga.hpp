@@ -88,6 +88,7 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   const Window& window_of(uint16_t segment) const;
 
   uint8_t rotated(uint8_t data) const;
+  bool plain_data_writes() const;
   uint32_t combine(uint32_t value, uint32_t latch) const;
   uint32_t written_word(uint32_t old, uint8_t data) const;
   WordUpdate run_update(uint8_t data) const;

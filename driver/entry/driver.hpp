@@ -35,4 +35,10 @@ struct Driver {
   TextState text;
 };
 
+inline void masked_write(Driver& d, uint16_t offset, uint8_t data) {
+  PendingWrites& p = d.video.pending;
+  if (p.count == PendingWrites::kCapacity) flush_video_writes(d);
+  p.entries[p.count++] = {offset, data};
+}
+
 }  // namespace tvga

@@ -1,18 +1,43 @@
 #include "entry/driver.hpp"
 #include "entry/frame.hpp"
 #include "entry/operation_handlers.hpp"
+#include "text/text.hpp"
 
 // Text.
 namespace tvga {
 
-void op_show_identification(Driver&, Frame&) {}
-void op_text(Driver&, Frame&) {}
-void op_text_rel(Driver&, Frame&) {}
-void op_scaled_text(Driver&, Frame&) {}
-void op_scaled_text_rel(Driver&, Frame&) {}
-void op_text_p(Driver&, Frame&) {}
-void op_text_p_rel(Driver&, Frame&) {}
-void op_scaled_text_p(Driver&, Frame&) {}
-void op_scaled_text_p_rel(Driver&, Frame&) {}
+void op_show_identification(Driver& d, Frame&) { show_identification(d); }
+
+void op_text(Driver& d, Frame& f) {
+  text(d, f.signed_word(0), f.far_address(1), f.signed_word(2), f.signed_word(3));
+}
+
+void op_text_rel(Driver& d, Frame& f) {
+  text_rel(d, f.signed_word(0), f.far_address(1), f.signed_word(2), f.signed_word(3));
+}
+
+void op_scaled_text(Driver& d, Frame& f) {
+  scaled_text(d, f.signed_word(0), f.far_address(1), f.signed_word(2), f.signed_word(3),
+              f.signed_word(4));
+}
+
+void op_scaled_text_rel(Driver& d, Frame& f) {
+  scaled_text_rel(d, f.signed_word(0), f.far_address(1), f.signed_word(2), f.signed_word(3),
+                  f.signed_word(4));
+}
+
+void op_text_p(Driver& d, Frame& f) { text_p(d, f.far_address(0), f.signed_word(1), f.signed_word(2)); }
+
+void op_text_p_rel(Driver& d, Frame& f) {
+  text_p_rel(d, f.far_address(0), f.signed_word(1), f.signed_word(2));
+}
+
+void op_scaled_text_p(Driver& d, Frame& f) {
+  scaled_text_p(d, f.far_address(0), f.signed_word(1), f.signed_word(2), f.signed_word(3));
+}
+
+void op_scaled_text_p_rel(Driver& d, Frame& f) {
+  scaled_text_p_rel(d, f.far_address(0), f.signed_word(1), f.signed_word(2), f.signed_word(3));
+}
 
 }  // namespace tvga

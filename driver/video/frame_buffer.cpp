@@ -132,12 +132,6 @@ void write_pixel_prepared(Driver& d, int16_t x, int16_t y) {
 
 void prepare_plotting(Driver& d) { colour_setup(d); }
 
-void masked_write(Driver& d, uint16_t offset, uint8_t data) {
-  PendingWrites& p = d.video.pending;
-  if (p.count == PendingWrites::kCapacity) flush_video_writes(d);
-  p.entries[p.count++] = {offset, data};
-}
-
 void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data) {
   flush_video_writes(d);
   adapter(d).masked_write_run(d.video.current_window, offset, count, data);
@@ -146,6 +140,11 @@ void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data) 
 void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data) {
   flush_video_writes(d);
   adapter(d).masked_write_column(d.video.current_window, offset, rows, kBytesPerRow, data);
+}
+
+void masked_write_list(Driver& d, std::span<const MaskedWrite> writes) {
+  flush_video_writes(d);
+  adapter(d).masked_write_list(d.video.current_window, writes);
 }
 
 uint8_t read_video(Driver& d, uint16_t offset) {

@@ -1,0 +1,92 @@
+// Text lines of 64 characters, per character: bitmap text through text_p (byte-aligned
+// and shifted), next to fill_rect of the same 512 × 8 pixel area in the same run; and
+// size-3 stroke text through scaled_text_p. The stroke line is 1536 units long, so it
+// is drawn at scale divisor 2 to lie wholly on the screen instead of being clipped.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "entry/driver.hpp"
+#include "host/host.hpp"
+#include "lines/lines.hpp"
+#include "text/text.hpp"
+
+namespace {
+
+constexpr int kCharacters = 64;
+constexpr int16_t kBaseline = 300;
+
+// A host in graphics mode (ScaleTable up to divisor 2), whole-screen clip, colour 15.
+struct Setup {
+  Setup() {
+    h.handshake(tvga::kRequestColourCount);
+    h.begin_call();
+    tvga::host::Words words;
+    tvga::host::push_far(words, h.place_output(2));
+    words.push_back(2);
+    tvga::host::push_far(words, h.place_output(1));
+    h.call(tvga::find_operation("enter_graphics"), words);
+    h.call("set_clip", {0, 0, 1023, 767});
+    h.call("set_origin", {0, 0});
+    h.call("set_colour", {15});
+    h.begin_call();
+  }
+  tvga::FarAddress line() {
+    std::string s;
+    for (int i = 0; i < kCharacters; ++i) s += static_cast<char>('!' + i);
+    return h.place_counted_string(s);
+  }
+  tvga::host::Host h;
+};
+
+void per_character(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+  state.counters["ns_per_character"] = benchmark::Counter(
+      kCharacters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// range(0): the line's first column (0 byte-aligned, 3 shifted).
+void BM_BitmapTextLine(benchmark::State& state) {
+  Setup s;
+  const tvga::FarAddress str = s.line();
+  const auto x = static_cast<int16_t>(state.range(0));
+  tvga::Driver& d = s.h.driver();
+  for (auto _ : state) {
+    tvga::text_p(d, str, x, kBaseline);
+    tvga::flush_video_writes(d);
+    benchmark::ClobberMemory();
+  }
+  per_character(state);
+}
+BENCHMARK(BM_BitmapTextLine)->Arg(0)->Arg(3);
+
+// The area of the bitmap line, filled; per 8 × 8 cell.
+void BM_FillRectTextArea(benchmark::State& state) {
+  Setup s;
+  tvga::Driver& d = s.h.driver();
+  for (auto _ : state) {
+    tvga::fill_rect(d, 0, kBaseline - 7, 8 * kCharacters - 1, kBaseline);
+    tvga::flush_video_writes(d);
+    benchmark::ClobberMemory();
+  }
+  per_character(state);
+}
+BENCHMARK(BM_FillRectTextArea);
+
+void BM_StrokeTextLineSize3(benchmark::State& state) {
+  Setup s;
+  s.h.call("set_scale", {2});
+  s.h.call("set_clip", {0, 0, 2047, 1535});
+  s.h.begin_call();
+  const tvga::FarAddress str = s.line();
+  tvga::Driver& d = s.h.driver();
+  for (auto _ : state) {
+    tvga::scaled_text_p(d, str, 0, 2 * kBaseline, 3);
+    tvga::flush_video_writes(d);
+    benchmark::ClobberMemory();
+  }
+  per_character(state);
+}
+BENCHMARK(BM_StrokeTextLineSize3);
+
+}  // namespace
