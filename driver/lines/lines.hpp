@@ -1,5 +1,22 @@
 #pragma once
 // Clipped solid and dashed lines, their rasterizers, wide lines and rectangles.
+//
+// Out of contract (a host whose clip window, origin and scale map points off the
+// 1024 × 768 screen, or whose end points lie more than 32767 units apart) the
+// routines stay inside video memory's screen area and always end:
+// - the clip rejects a segment whose intersection quotient does not fit in 16 bits
+//   (where the adapter's processor would fault) or that still lies outside after four
+//   moves (which a segment of 16-bit differences never needs); the current position
+//   still moves to the unclipped end;
+// - the rasterizers write exactly the pixels of the same walk that lie on the screen,
+//   and nothing for a span or run given in the wrong order;
+// - a mapped rectangle is cut to the screen before its device routine, and one whose
+//   mapped corners come out in the wrong order draws nothing.
+// Inside the contract every point is on the screen and none of this changes a pixel.
+//
+// A clip window stored with a minimum above its maximum holds no point, so nothing is
+// drawn in it: the general clip rejects every segment by itself, and the range tests of
+// axis-parallel lines and rectangles reject the crossed ends their clamps would give.
 #include <array>
 #include <cstdint>
 
@@ -23,5 +40,83 @@ void invert_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Device-coordinate rasterizers.
 void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
 void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
+
+// Masks within a byte, k = x mod 8: pixels k..7 and pixels 0..k.
+inline constexpr std::array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+inline constexpr std::array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+constexpr uint8_t span_start_mask(int k) { return SpanStartMask[k & 7]; }
+constexpr uint8_t span_end_mask(int k) { return SpanEndMask[k & 7]; }
+static_assert([] {
+  for (int k = 0; k < 8; ++k) {
+    if (span_start_mask(k) != (0xFF >> k)) return false;
+    if (span_end_mask(k) != static_cast<uint8_t>(0xFF00 >> (k + 1))) return false;
+  }
+  return true;
+}());
+
+// Pixels 0 and 1 of every four are drawn.
+inline constexpr std::array<uint8_t, 4> DashPattern = {0xFF, 0xFF, 0x00, 0x00};
+
+// What write_span writes: each byte is its span mask XOR `flip` (00h draws the span's
+// pixels, FFh writes the complement, which the AND function turns into clearing).
+inline constexpr uint8_t kSpanMasks = 0x00;
+inline constexpr uint8_t kSpanMasksComplemented = 0xFF;
+
+// Pixels x1..x2 (x1 ≤ x2, both on the screen) of the row whose byte of x1 is `offset`
+// in the current window, every byte with the masked byte write.
+void write_span(Driver& d, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks);
+
+// WideLineOffsets: the start and end offsets of the two strokes beside a wide line,
+// one row per direction class at scale 1, then the same four rows doubled.
+struct WideLineOffset {
+  int16_t x, y;
+  friend constexpr bool operator==(WideLineOffset, WideLineOffset) = default;
+};
+struct WideLineRow {
+  WideLineOffset stroke1_start, stroke1_end, stroke2_start, stroke2_end;
+  friend constexpr bool operator==(const WideLineRow&, const WideLineRow&) = default;
+};
+enum WideLineClass : uint8_t { kSteep, kShallow, kDiagonalOppositeSigns, kDiagonalSameSign };
+inline constexpr int kWideLineClasses = 4;
+inline constexpr std::array<WideLineRow, 2 * kWideLineClasses> WideLineOffsets = {{
+    // scale 1
+    {{-1, 0}, {-1, 0}, {+1, 0}, {+1, 0}},  // steep: a column left and right
+    {{0, -1}, {0, -1}, {0, +1}, {0, +1}},  // shallow: a row above and below
+    {{-1, 0}, {0, -1}, {0, +1}, {+1, 0}},  // diagonal, dx and dy of opposite signs
+    {{0, -1}, {+1, 0}, {-1, 0}, {0, +1}},  // diagonal, dx and dy of the same sign
+    // scale 2
+    {{-2, 0}, {-2, 0}, {+2, 0}, {+2, 0}},
+    {{0, -2}, {0, -2}, {0, +2}, {0, +2}},
+    {{-2, 0}, {0, -2}, {0, +2}, {+2, 0}},
+    {{0, -2}, {+2, 0}, {-2, 0}, {0, +2}},
+}};
+static_assert(sizeof(WideLineOffsets) == 8 * 8 * sizeof(int16_t));
+static_assert([] {
+  constexpr auto twice = [](WideLineOffset o) {
+    return WideLineOffset{static_cast<int16_t>(2 * o.x), static_cast<int16_t>(2 * o.y)};
+  };
+  for (int c = 0; c < kWideLineClasses; ++c) {
+    const WideLineRow& one = WideLineOffsets[c];
+    const WideLineRow doubled{twice(one.stroke1_start), twice(one.stroke1_end), twice(one.stroke2_start),
+                              twice(one.stroke2_end)};
+    if (!(WideLineOffsets[c + kWideLineClasses] == doubled)) return false;
+  }
+  return true;
+}());
+
+// Rectangles in device coordinates, X1 ≤ X2 and Y1 ≤ Y2, on the screen.
+void clear_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void fill_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void invert_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// The routine table of the three rectangle operations, in slot order.
+using DeviceRectRoutine = void (*)(Driver&, int16_t, int16_t, int16_t, int16_t);
+enum RectRoutine : uint8_t { kClearRect, kFillRect, kInvertRect };
+inline constexpr std::array<DeviceRectRoutine, 3> RectRoutines = {clear_device_rect, fill_device_rect,
+                                                                  invert_device_rect};
+
+// Clips the logical rectangle to the clip window, maps its corners and calls the
+// routine `which` of RectRoutines with them.
+void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectRoutine which);
 
 }  // namespace tvga

@@ -1,0 +1,350 @@
+// The line rasterizers: device points in, masked bytes out. Spans and vertical runs go
+// to the adapter as runs; stepping loops and diagonals as lists of single writes.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "entry/driver.hpp"
+#include "lines/lines.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace tvga {
+namespace {
+
+// Whole bytes fewer than this go with the single writes, which reach the adapter in
+// batches; longer runs are worth one adapter call of their own.
+constexpr int kShortestRun = 8;
+
+int16_t wrap(int value) { return static_cast<int16_t>(value); }
+
+// 16-bit magnitude: −32768 stays −32768, as the 16-bit negation leaves it.
+int16_t magnitude(int16_t v) { return wrap(v < 0 ? -v : v); }
+
+uint16_t byte_of(int16_t x, int16_t y) {
+  return static_cast<uint16_t>(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
+}
+
+constexpr size_t kWalkListLength = 256;
+using WalkSpace = std::array<MaskedWrite, kWalkListLength>;
+
+// The masked writes of one walk, gathered in the caller's space and handed to the
+// adapter as one list when it is full, before the window changes and at the end.
+class WalkWrites {
+ public:
+  WalkWrites(Driver& d, WalkSpace& space) : d_(d), space_(space.data()) {}
+
+  // Before a pixel of row y: select_window_for_row, when the row is in the other window.
+  void to_row(int16_t y) {
+    const uint8_t wanted = y >= kFirstWindowBRow ? kWindowSelectB : kWindowSelectA;
+    if (wanted == window_) return;
+    hand_over();
+    select_window_for_row(d_, y);
+    window_ = wanted;
+  }
+
+  void add(uint16_t offset, uint8_t mask) {
+    if (count_ == kWalkListLength) hand_over();
+    space_[count_++] = {offset, mask};
+  }
+
+  // Pixels x1..x2 (x1 ≤ x2) of row y: one write per byte, the joint mask of its pixels.
+  void add_row_run(int16_t x1, int16_t x2, int16_t y) {
+    to_row(y);
+    uint16_t offset = byte_of(x1, y);
+    const int first_byte = x1 >> 3;
+    const int last_byte = x2 >> 3;
+    if (first_byte == last_byte) {
+      add(offset, static_cast<uint8_t>(span_start_mask(x1 & 7) & span_end_mask(x2 & 7)));
+      return;
+    }
+    add(offset++, span_start_mask(x1 & 7));
+    for (int b = first_byte + 1; b < last_byte; ++b) add(offset++, 0xFF);
+    add(offset, span_end_mask(x2 & 7));
+  }
+
+  void hand_over() {
+    if (count_ == 0) return;
+    masked_write_list(d_, {space_, count_});
+    count_ = 0;
+  }
+
+ private:
+  Driver& d_;
+  MaskedWrite* space_;
+  size_t count_ = 0;
+  uint8_t window_ = kWindowSelectStale;  // every walk starts with forget_window
+};
+
+struct SolidPen {
+  uint8_t mask(int16_t x) { return BitMask[x & 7]; }
+};
+
+// Every pixel of the walk takes the next DashPattern entry and is read and written,
+// whether it sets the pixel or not.
+struct DashedPen {
+  uint8_t dash_index = 0;
+  uint8_t mask(int16_t x) {
+    const auto m = static_cast<uint8_t>(BitMask[x & 7] & DashPattern[dash_index]);
+    dash_index = static_cast<uint8_t>((dash_index + 1) & 3);
+    return m;
+  }
+};
+
+// One pixel of a stepping walk. A checked walk (an end point off the screen, outside
+// the contract) skips the pixels off the screen but keeps stepping the pen.
+template <bool kChecked, class Pen>
+inline void step_pixel(WalkWrites& writes, int16_t x, int16_t y, Pen& pen) {
+  const uint8_t mask = pen.mask(x);
+  if constexpr (kChecked) {
+    if (!on_screen(x, y)) return;
+  }
+  writes.to_row(y);
+  writes.add(byte_of(x, y), mask);
+}
+
+// The stepping quantities of one line, major and minor being the two 16-bit
+// magnitudes: the decision value d and its two increments.
+struct Stepping {
+  int16_t decision, e_straight, e_diagonal;
+};
+
+Stepping stepping(int16_t major, int16_t minor) {
+  return {wrap(2 * minor - major), wrap(2 * minor), wrap(2 * minor - 2 * major)};
+}
+
+// Advances d; true when the minor coordinate moves (only when d > 0).
+inline bool minor_moves(Stepping& s) {
+  const bool moves = s.decision > 0;
+  s.decision = wrap(s.decision + (moves ? s.e_diagonal : s.e_straight));
+  return moves;
+}
+
+// x-major stepping from the left end, one pixel per write.
+template <bool kChecked, class Pen>
+void step_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  Stepping st = stepping(magnitude(wrap(xb - xa)), magnitude(wrap(yb - ya)));
+  if (xa > xb) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  const int16_t minor_step = ya <= yb ? 1 : -1;
+  forget_window(d);
+  WalkSpace space;
+  WalkWrites writes(d, space);
+  int16_t x = xa;
+  int16_t y = ya;
+  for (;;) {
+    step_pixel<kChecked>(writes, x, y, pen);
+    if (x >= xb) break;
+    ++x;
+    if (minor_moves(st)) y = wrap(y + minor_step);
+  }
+  writes.hand_over();
+}
+
+// Solid x-major stepping: the same walk, whose pixels on one row form a run; each run
+// goes as one write per byte with the joint mask of its pixels. Under OR and XOR, the
+// only functions colour_setup programs, each pixel's bit meets the latch exactly once
+// either way, so the planes come out as with one write per pixel, with fewer accesses.
+// A checked walk cuts its runs to the screen.
+template <bool kChecked>
+void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  Stepping st = stepping(magnitude(wrap(xb - xa)), magnitude(wrap(yb - ya)));
+  if (xa > xb) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  const int16_t minor_step = ya <= yb ? 1 : -1;
+  forget_window(d);
+  WalkSpace space;
+  WalkWrites writes(d, space);
+  int16_t x = xa;
+  int16_t y = ya;
+  for (;;) {
+    const int16_t run_start = x;
+    bool at_end = false;
+    for (;;) {
+      if (x >= xb) {
+        at_end = true;
+        break;
+      }
+      ++x;
+      if (minor_moves(st)) break;  // (x, y + minor_step) starts the next run
+    }
+    const int16_t run_end = at_end ? x : wrap(x - 1);
+    if constexpr (kChecked) {
+      if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
+        writes.add_row_run(std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
+      }
+    } else {
+      writes.add_row_run(run_start, run_end, y);
+    }
+    if (at_end) break;
+    y = wrap(y + minor_step);
+  }
+  writes.hand_over();
+}
+
+// y-major stepping from the top end; the same with the axes exchanged.
+template <bool kChecked, class Pen>
+void step_y_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  Stepping st = stepping(magnitude(wrap(yb - ya)), magnitude(wrap(xb - xa)));
+  if (ya > yb) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  const int16_t minor_step = xa <= xb ? 1 : -1;
+  forget_window(d);
+  WalkSpace space;
+  WalkWrites writes(d, space);
+  int16_t x = xa;
+  int16_t y = ya;
+  for (;;) {
+    step_pixel<kChecked>(writes, x, y, pen);
+    if (y >= yb) break;
+    ++y;
+    if (minor_moves(st)) x = wrap(x + minor_step);
+  }
+  writes.hand_over();
+}
+
+// Row ya, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
+// wrong order draws nothing.
+void draw_horizontal(Driver& d, int16_t xa, int16_t xb, int16_t y) {
+  if (y < 0 || y > kMaxRow || xa > xb || xb < 0 || xa > kMaxColumn) return;
+  xa = std::max<int16_t>(xa, 0);
+  xb = std::min<int16_t>(xb, kMaxColumn);
+  const PixelAddress at = locate_pixel(d, xa, y);
+  write_span(d, at.offset, xa, xb);
+}
+
+// Column x from ya down to yb, with the window changed once at row 512. Out of contract
+// the part off the screen is cut, and a run in the wrong order draws nothing.
+void draw_vertical(Driver& d, int16_t x, int16_t ya, int16_t yb) {
+  if (x < 0 || x > kMaxColumn || ya > yb || yb < 0 || ya > kMaxRow) return;
+  ya = std::max<int16_t>(ya, 0);
+  yb = std::min<int16_t>(yb, kMaxRow);
+  const PixelAddress at = locate_pixel(d, x, ya);
+  if (yb < kFirstWindowBRow || ya >= kFirstWindowBRow) {
+    masked_write_column(d, at.offset, static_cast<uint32_t>(yb - ya + 1), at.mask);
+    return;
+  }
+  const auto rows_in_a = static_cast<uint32_t>(kFirstWindowBRow - ya);
+  masked_write_column(d, at.offset, rows_in_a, at.mask);
+  select_window_b(d);
+  // The offset of row 512 is the one of row ya plus rows_in_a rows, wrapped past FFFFh.
+  const auto row_512 = static_cast<uint16_t>(at.offset + rows_in_a * kBytesPerRow);
+  masked_write_column(d, row_512, static_cast<uint32_t>(yb - (kFirstWindowBRow - 1)), at.mask);
+}
+
+// |dx| = |dy|, drawn from the top end down; the offset follows the pixel by adding 128
+// and moving one byte when the bit wraps.
+void draw_diagonal(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  const bool down_right = (xb > xa) == (yb > ya);
+  if (yb < ya) {
+    std::swap(xa, xb);
+    std::swap(ya, yb);
+  }
+  const int x_step = down_right ? 1 : -1;
+  const int wrapped_bit = down_right ? 0 : 7;
+  const PixelAddress at = locate_pixel(d, xa, ya);
+  WalkSpace space;
+  WalkWrites writes(d, space);
+  uint16_t offset = at.offset;
+  int k = xa & 7;
+  for (int rows = yb - ya + 1; rows > 0; --rows) {
+    writes.add(offset, BitMask[k]);
+    const auto below = static_cast<uint16_t>(offset + kBytesPerRow);
+    if (below < offset) {  // row 511 to row 512
+      writes.hand_over();
+      forget_window(d);
+      select_window_b(d);
+    }
+    offset = below;
+    k = (k + x_step) & 7;
+    if (k == wrapped_bit) offset = static_cast<uint16_t>(offset + x_step);
+  }
+  writes.hand_over();
+}
+
+}  // namespace
+
+void write_span(Driver& d, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip) {
+  int n = x2 - x1;
+  const int k = x1 & 7;
+  if (k != 0) {
+    if (n + k <= 7) {
+      masked_write(d, offset, static_cast<uint8_t>((span_start_mask(k) & span_end_mask(n + k)) ^ flip));
+      return;
+    }
+    masked_write(d, offset, static_cast<uint8_t>(span_start_mask(k) ^ flip));
+    ++offset;
+    n = x2 - (x1 - k + 8);
+  }
+  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
+  // A last byte that takes all eight pixels is one more whole byte: the same access.
+  const bool last_is_whole = (n & 7) == 7;
+  const int whole = n / 8 + (last_is_whole ? 1 : 0);
+  if (whole >= kShortestRun) {
+    masked_write_run(d, offset, static_cast<uint32_t>(whole), whole_byte);
+  } else {
+    for (int i = 0; i < whole; ++i) masked_write(d, static_cast<uint16_t>(offset + i), whole_byte);
+  }
+  if (!last_is_whole) {
+    masked_write(d, static_cast<uint16_t>(offset + whole), static_cast<uint8_t>(span_end_mask(n & 7) ^ flip));
+  }
+}
+
+void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  colour_setup(d);
+  if (ya == yb) {
+    draw_horizontal(d, xa, xb, ya);
+    return;
+  }
+  if (xa == xb) {
+    draw_vertical(d, xa, ya, yb);
+    return;
+  }
+  const int16_t dx = magnitude(wrap(xb - xa));
+  const int16_t dy = magnitude(wrap(yb - ya));
+  const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
+  if (dx > dy) {
+    if (checked) {
+      solid_x_major<true>(d, xa, ya, xb, yb);
+    } else {
+      solid_x_major<false>(d, xa, ya, xb, yb);
+    }
+  } else if (dx < dy) {
+    if (checked) {
+      step_y_major<true>(d, xa, ya, xb, yb, SolidPen{});
+    } else {
+      step_y_major<false>(d, xa, ya, xb, yb, SolidPen{});
+    }
+  } else if (checked) {
+    // With |dx| = |dy| the x-major walk moves y on every step: the diagonal's pixels.
+    solid_x_major<true>(d, xa, ya, xb, yb);
+  } else {
+    draw_diagonal(d, xa, ya, xb, yb);
+  }
+}
+
+void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  colour_setup(d);
+  const int16_t dx = magnitude(wrap(xb - xa));
+  const int16_t dy = magnitude(wrap(yb - ya));
+  const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
+  if (dx >= dy) {
+    if (checked) {
+      step_x_major<true>(d, xa, ya, xb, yb, DashedPen{});
+    } else {
+      step_x_major<false>(d, xa, ya, xb, yb, DashedPen{});
+    }
+  } else if (checked) {
+    step_y_major<true>(d, xa, ya, xb, yb, DashedPen{});
+  } else {
+    step_y_major<false>(d, xa, ya, xb, yb, DashedPen{});
+  }
+}
+
+}  // namespace tvga

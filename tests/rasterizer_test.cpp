@@ -1,0 +1,255 @@
+// The line rasterizers on device points: the bytes they write and the pixels they set.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <span>
+#include <vector>
+
+#include "entry/driver.hpp"
+#include "lines/lines.hpp"
+#include "lines_support.hpp"
+#include "pc/emulated_pc.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace tvga {
+namespace {
+
+using test::lit_pixels;
+using test::model_line;
+using test::Pixel;
+using test::Pixels;
+
+// One masked byte write as the adapter saw it: a latch-loading read, then the write.
+struct Access {
+  uint16_t segment, offset;
+  uint8_t data;
+  friend bool operator==(const Access&, const Access&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Access& a) {
+    return os << std::hex << a.segment << ":" << a.offset << "=" << int{a.data} << std::dec;
+  }
+};
+
+// The emulated adapter, with every memory access written down. A read followed by a
+// write at the same address is one masked write; a write without its read is kept as
+// an access with segment 0, which no test expects.
+class RecordingAdapter final : public VideoAdapter {
+ public:
+  explicit RecordingAdapter(pc::EmulatedAdapter& a) : a_(a) {}
+  void write_port(uint16_t port, uint8_t value) override { a_.write_port(port, value); }
+  uint8_t read_port(uint16_t port) override { return a_.read_port(port); }
+  uint8_t read_memory(uint16_t segment, uint16_t offset) override {
+    last_read_ = {segment, offset, 0};
+    read_pending_ = true;
+    return a_.read_memory(segment, offset);
+  }
+  void write_memory(uint16_t segment, uint16_t offset, uint8_t value) override {
+    const bool paired = read_pending_ && last_read_.segment == segment && last_read_.offset == offset;
+    writes.push_back({paired ? segment : uint16_t{0}, offset, value});
+    read_pending_ = false;
+    a_.write_memory(segment, offset, value);
+  }
+  std::vector<Access> writes;
+
+ private:
+  pc::EmulatedAdapter& a_;
+  Access last_read_{};
+  bool read_pending_ = false;
+};
+
+// A driver in the 1024 × 768 mode with the 128 KB memory map, over the recorder, whose
+// byte loops are the adapter interface's own read-then-write loops.
+struct Rasterizer : ::testing::Test {
+  Rasterizer() {
+    pc.bios().set_video_mode(0x5F);
+    write_graphics(d, 6, static_cast<uint8_t>(read_graphics(d, 6) & 0xF3));
+    d.video.plane_mask = 0x0F;
+  }
+  std::vector<Access> solid(int xa, int ya, int xb, int yb) {
+    recorder.writes.clear();
+    rasterize_solid_line(d, w(xa), w(ya), w(xb), w(yb));
+    flush_video_writes(d);
+    return recorder.writes;
+  }
+  Pixels draw(int xa, int ya, int xb, int yb, bool dashed) {
+    if (dashed) {
+      rasterize_dashed_line(d, w(xa), w(ya), w(xb), w(yb));
+    } else {
+      rasterize_solid_line(d, w(xa), w(ya), w(xb), w(yb));
+    }
+    flush_video_writes(d);
+    return lit_pixels(pc.adapter());
+  }
+  static int16_t w(int v) { return static_cast<int16_t>(v); }
+
+  pc::EmulatedPc pc;
+  RecordingAdapter recorder{pc.adapter()};
+  Driver d{{pc.memory(), pc.dos(), pc.bios(), recorder}};
+};
+
+std::vector<Access> row_bytes(uint16_t segment, uint16_t first, std::initializer_list<uint8_t> data) {
+  std::vector<Access> out;
+  for (uint8_t b : data) out.push_back({segment, static_cast<uint16_t>(first + out.size()), b});
+  return out;
+}
+
+TEST_F(Rasterizer, SpansWriteTheirMasksOncePerByte) {
+  constexpr uint16_t kRow = 10 * 128;
+  struct Case {
+    int xa, xb;
+    std::vector<Access> bytes;
+  };
+  const Case cases[] = {
+      {3, 6, row_bytes(kWindowA, kRow, {0x1E})},
+      {3, 8, row_bytes(kWindowA, kRow, {0x1F, 0x80})},
+      {8, 23, row_bytes(kWindowA, kRow + 1, {0xFF, 0xFF})},
+      {5, 5, row_bytes(kWindowA, kRow, {0x04})},
+      {0, 0, row_bytes(kWindowA, kRow, {0x80})},
+      {1, 70, row_bytes(kWindowA, kRow, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xa << ".." << c.xb);
+    EXPECT_EQ(solid(c.xa, 10, c.xb, 10), c.bytes);
+  }
+  std::vector<Access> long_span = row_bytes(kWindowA, kRow, {0x1F});
+  for (int i = 1; i <= 24; ++i) long_span.push_back({kWindowA, static_cast<uint16_t>(kRow + i), 0xFF});
+  long_span.push_back({kWindowA, kRow + 25, 0x80});
+  EXPECT_EQ(solid(3, 10, 200, 10), long_span);
+  const std::vector<Access> whole_row = solid(0, 600, 1023, 600);
+  ASSERT_EQ(whole_row.size(), 128u);
+  for (size_t i = 0; i < whole_row.size(); ++i) {
+    EXPECT_EQ(whole_row[i], (Access{kWindowB, static_cast<uint16_t>(88 * 128 + i), 0xFF}));
+  }
+}
+
+TEST_F(Rasterizer, AVerticalRunChangesWindowOnceAtRow512) {
+  std::vector<Access> expected;
+  for (int y = 500; y <= 511; ++y) expected.push_back({kWindowA, static_cast<uint16_t>(y * 128), 0x04});
+  for (int y = 512; y <= 520; ++y) expected.push_back({kWindowB, static_cast<uint16_t>((y - 512) * 128), 0x04});
+  EXPECT_EQ(solid(5, 500, 5, 520), expected);
+}
+
+TEST_F(Rasterizer, ADiagonalCrossingRow512KeepsItsColumn) {
+  // Both cross a byte boundary on the step from row 511 to row 512.
+  const Pixels right = draw(1, 505, 15, 519, false);
+  EXPECT_EQ(right, model_line(1, 505, 15, 519));
+  pc.adapter().clear_planes();
+  const Pixels left = draw(0, 519, 14, 505, false);
+  EXPECT_EQ(left, model_line(0, 519, 14, 505));
+  const std::vector<Access> bytes = solid(1, 510, 3, 512);
+  EXPECT_EQ(bytes, (std::vector<Access>{{kWindowA, 510 * 128, 0x40}, {kWindowA, 511 * 128, 0x20},
+                                        {kWindowB, 0, 0x10}}));
+}
+
+TEST_F(Rasterizer, PixelSetsOfTheStepCases) {
+  struct Case {
+    int xa, ya, xb, yb;
+    bool dashed;
+    Pixels pixels;
+  };
+  const Case cases[] = {
+      {0, 0, 4, 2, false, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {4, 2, 0, 0, false, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {0, 2, 4, 0, false, {{4, 0}, {2, 1}, {3, 1}, {0, 2}, {1, 2}}},
+      {0, 0, 2, 4, false, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+      {3, 0, 0, 3, false, {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},
+      {0, 7, 9, 7, true, {{0, 7}, {1, 7}, {4, 7}, {5, 7}, {8, 7}, {9, 7}}},
+      {9, 7, 0, 7, true, {{0, 7}, {1, 7}, {4, 7}, {5, 7}, {8, 7}, {9, 7}}},
+      {6, 0, 6, 9, true, {{6, 0}, {6, 1}, {6, 4}, {6, 5}, {6, 8}, {6, 9}}},
+      {6, 9, 6, 0, true, {{6, 0}, {6, 1}, {6, 4}, {6, 5}, {6, 8}, {6, 9}}},
+      {5, 5, 0, 0, true, {{0, 0}, {1, 1}, {4, 4}, {5, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xa << "," << c.ya << " " << c.xb << "," << c.yb
+                                    << (c.dashed ? " dashed" : ""));
+    pc.adapter().clear_planes();
+    EXPECT_EQ(draw(c.xa, c.ya, c.xb, c.yb, c.dashed), c.pixels);
+  }
+}
+
+TEST_F(Rasterizer, GoingUpAcrossRow512ReturnsToWindowA) {
+  EXPECT_EQ(draw(0, 530, 100, 490, false), model_line(0, 530, 100, 490));
+  pc.adapter().clear_planes();
+  EXPECT_EQ(draw(0, 530, 100, 490, true), model_line(0, 530, 100, 490, true));
+}
+
+// Lines of every kind anywhere on the screen, drawn with XOR onto a blank screen: a
+// pixel written twice would come out unset, so equal sets also mean each pixel was
+// written once; drawing again restores the blank screen.
+TEST_F(Rasterizer, RandomLinesMatchTheModelAndXorTwiceRestores) {
+  d.video.raster_function = kFunctionXor;
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> x_at(0, 1023), y_at(0, 767), near(-40, 40), kind(0, 5);
+  for (int i = 0; i < 3000; ++i) {
+    int xa = x_at(rng), ya = y_at(rng), xb = x_at(rng), yb = y_at(rng);
+    switch (kind(rng)) {
+      case 0: yb = ya; break;                         // horizontal
+      case 1: xb = xa; break;                         // vertical
+      case 2: xb = std::clamp(xa + near(rng), 0, 1023); yb = std::clamp(ya + near(rng), 0, 767); break;
+      case 3: {                                       // diagonal
+        const int n = std::min({xa, 1023 - xa, ya, 767 - ya, std::abs(near(rng))});
+        xb = xa + (i % 2 ? n : -n);
+        yb = ya + (i % 4 < 2 ? n : -n);
+        break;
+      }
+      default: break;
+    }
+    const bool dashed = i % 3 == 0;
+    if (!dashed && ya == yb && xa > xb) std::swap(xa, xb);
+    if (!dashed && xa == xb && ya > yb) std::swap(ya, yb);
+    SCOPED_TRACE(testing::Message() << xa << "," << ya << " " << xb << "," << yb << (dashed ? " dashed" : ""));
+    ASSERT_EQ(draw(xa, ya, xb, yb, dashed), model_line(xa, ya, xb, yb, dashed));
+    ASSERT_TRUE(draw(xa, ya, xb, yb, dashed).empty());
+  }
+}
+
+TEST_F(Rasterizer, EveryByteIsReadBeforeItIsWritten) {
+  for (const auto& [xa, ya, xb, yb] : std::vector<std::array<int, 4>>{
+           {0, 100, 1023, 100}, {9, 0, 9, 767}, {0, 0, 767, 767}, {0, 767, 1023, 0}, {500, 0, 520, 767}}) {
+    for (const Access& a : solid(xa, ya, xb, yb)) ASSERT_NE(a.segment, 0) << a;
+  }
+  recorder.writes.clear();
+  rasterize_dashed_line(d, 0, 0, 1023, 700);
+  flush_video_writes(d);
+  ASSERT_EQ(recorder.writes.size(), 1024u);  // the gaps too
+  for (const Access& a : recorder.writes) ASSERT_NE(a.segment, 0) << a;
+}
+
+TEST_F(Rasterizer, ThePlaneMaskAndFunctionDecideWhatAPixelBecomes) {
+  pc.adapter().set_word(0, 0x0000FF00);  // pixels 0..15 of row 0 in colour 2 (plane 1)
+  pc.adapter().set_word(1, 0x0000FF00);
+  d.video.plane_mask = 0x05;
+  rasterize_solid_line(d, 2, 0, 12, 0);
+  flush_video_writes(d);
+  EXPECT_EQ(pc.adapter().pixel(1, 0), 2);
+  EXPECT_EQ(pc.adapter().pixel(2, 0), 7);
+  EXPECT_EQ(pc.adapter().pixel(12, 0), 7);
+  EXPECT_EQ(pc.adapter().pixel(13, 0), 2);
+  EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
+  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x05);
+}
+
+// Outside the contract: end points off the screen, and spans or runs in the wrong
+// order. Only the walk's pixels on the screen are written, and nothing off it.
+TEST_F(Rasterizer, PointsOffTheScreenKeepOnlyThePixelsOnIt) {
+  struct Case {
+    int xa, ya, xb, yb;
+  };
+  const Case cases[] = {{-100, -50, 2000, 900}, {-300, 400, 1500, 380}, {500, -10, 520, 900},
+                        {-5, 700, 90, 795},     {-20, 100, 3000, 100},  {40, -900, 40, 2000},
+                        {2000, 5, 3000, 9},     {-32768, -32768, 32767, 32767}};
+  for (const Case& c : cases) {
+    for (bool dashed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.xa << "," << c.ya << " " << c.xb << "," << c.yb);
+      pc.adapter().clear_planes();
+      const Pixels expected = test::on_screen_only(model_line(c.xa, c.ya, c.xb, c.yb, dashed));
+      EXPECT_EQ(draw(c.xa, c.ya, c.xb, c.yb, dashed), expected);
+      EXPECT_TRUE(test::offscreen_untouched(pc.adapter()));
+    }
+  }
+  pc.adapter().clear_planes();
+  EXPECT_TRUE(draw(30, 10, 20, 10, false).empty());
+  EXPECT_TRUE(draw(30, 20, 30, 10, false).empty());
+}
+
+}  // namespace
+}  // namespace tvga
