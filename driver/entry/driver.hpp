@@ -35,6 +35,16 @@ struct Driver {
   TextState text;
 };
 
+inline void select_window_for_row(Driver& d, int16_t y) {
+  const uint8_t wanted = y >= kFirstWindowBRow ? kWindowSelectB : kWindowSelectA;
+  if (d.video.window_select == wanted) return;
+  if (wanted == kWindowSelectB) {
+    select_window_b(d);
+  } else {
+    select_window_a(d);
+  }
+}
+
 inline void masked_write(Driver& d, uint16_t offset, uint8_t data) {
   PendingWrites& p = d.video.pending;
   if (p.count == PendingWrites::kCapacity) flush_video_writes(d);

@@ -1,5 +1,6 @@
 // The line rasterizers: device points in, masked bytes out. Spans and vertical runs go
-// to the adapter as runs; stepping loops and diagonals as lists of single writes.
+// to the adapter as runs; stepping loops and diagonals as single masked writes, which
+// the frame buffer hands over in batches.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -25,56 +26,20 @@ uint16_t byte_of(int16_t x, int16_t y) {
   return static_cast<uint16_t>(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
 }
 
-constexpr size_t kWalkListLength = 256;
-using WalkSpace = std::array<MaskedWrite, kWalkListLength>;
-
-// The masked writes of one walk, gathered in the caller's space and handed to the
-// adapter as one list when it is full, before the window changes and at the end.
-class WalkWrites {
- public:
-  WalkWrites(Driver& d, WalkSpace& space) : d_(d), space_(space.data()) {}
-
-  // Before a pixel of row y: select_window_for_row, when the row is in the other window.
-  void to_row(int16_t y) {
-    const uint8_t wanted = y >= kFirstWindowBRow ? kWindowSelectB : kWindowSelectA;
-    if (wanted == window_) return;
-    hand_over();
-    select_window_for_row(d_, y);
-    window_ = wanted;
+// Pixels x1..x2 (x1 ≤ x2) of row y: one write per byte, the joint mask of its pixels.
+inline void write_row_run(Driver& d, int16_t x1, int16_t x2, int16_t y) {
+  select_window_for_row(d, y);
+  uint16_t offset = byte_of(x1, y);
+  const int first_byte = x1 >> 3;
+  const int last_byte = x2 >> 3;
+  if (first_byte == last_byte) {
+    masked_write(d, offset, static_cast<uint8_t>(span_start_mask(x1 & 7) & span_end_mask(x2 & 7)));
+    return;
   }
-
-  void add(uint16_t offset, uint8_t mask) {
-    if (count_ == kWalkListLength) hand_over();
-    space_[count_++] = {offset, mask};
-  }
-
-  // Pixels x1..x2 (x1 ≤ x2) of row y: one write per byte, the joint mask of its pixels.
-  void add_row_run(int16_t x1, int16_t x2, int16_t y) {
-    to_row(y);
-    uint16_t offset = byte_of(x1, y);
-    const int first_byte = x1 >> 3;
-    const int last_byte = x2 >> 3;
-    if (first_byte == last_byte) {
-      add(offset, static_cast<uint8_t>(span_start_mask(x1 & 7) & span_end_mask(x2 & 7)));
-      return;
-    }
-    add(offset++, span_start_mask(x1 & 7));
-    for (int b = first_byte + 1; b < last_byte; ++b) add(offset++, 0xFF);
-    add(offset, span_end_mask(x2 & 7));
-  }
-
-  void hand_over() {
-    if (count_ == 0) return;
-    masked_write_list(d_, {space_, count_});
-    count_ = 0;
-  }
-
- private:
-  Driver& d_;
-  MaskedWrite* space_;
-  size_t count_ = 0;
-  uint8_t window_ = kWindowSelectStale;  // every walk starts with forget_window
-};
+  masked_write(d, offset++, span_start_mask(x1 & 7));
+  for (int b = first_byte + 1; b < last_byte; ++b) masked_write(d, offset++, 0xFF);
+  masked_write(d, offset, span_end_mask(x2 & 7));
+}
 
 struct SolidPen {
   uint8_t mask(int16_t x) { return BitMask[x & 7]; }
@@ -94,13 +59,13 @@ struct DashedPen {
 // One pixel of a stepping walk. A checked walk (an end point off the screen, outside
 // the contract) skips the pixels off the screen but keeps stepping the pen.
 template <bool kChecked, class Pen>
-inline void step_pixel(WalkWrites& writes, int16_t x, int16_t y, Pen& pen) {
+inline void step_pixel(Driver& d, int16_t x, int16_t y, Pen& pen) {
   const uint8_t mask = pen.mask(x);
   if constexpr (kChecked) {
     if (!on_screen(x, y)) return;
   }
-  writes.to_row(y);
-  writes.add(byte_of(x, y), mask);
+  select_window_for_row(d, y);
+  masked_write(d, byte_of(x, y), mask);
 }
 
 // The stepping quantities of one line, major and minor being the two 16-bit
@@ -130,17 +95,14 @@ void step_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen
   }
   const int16_t minor_step = ya <= yb ? 1 : -1;
   forget_window(d);
-  WalkSpace space;
-  WalkWrites writes(d, space);
   int16_t x = xa;
   int16_t y = ya;
   for (;;) {
-    step_pixel<kChecked>(writes, x, y, pen);
+    step_pixel<kChecked>(d, x, y, pen);
     if (x >= xb) break;
     ++x;
     if (minor_moves(st)) y = wrap(y + minor_step);
   }
-  writes.hand_over();
 }
 
 // Solid x-major stepping: the same walk, whose pixels on one row form a run; each run
@@ -157,8 +119,6 @@ void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   }
   const int16_t minor_step = ya <= yb ? 1 : -1;
   forget_window(d);
-  WalkSpace space;
-  WalkWrites writes(d, space);
   int16_t x = xa;
   int16_t y = ya;
   for (;;) {
@@ -175,15 +135,14 @@ void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
     const int16_t run_end = at_end ? x : wrap(x - 1);
     if constexpr (kChecked) {
       if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
-        writes.add_row_run(std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
+        write_row_run(d, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
       }
     } else {
-      writes.add_row_run(run_start, run_end, y);
+      write_row_run(d, run_start, run_end, y);
     }
     if (at_end) break;
     y = wrap(y + minor_step);
   }
-  writes.hand_over();
 }
 
 // y-major stepping from the top end; the same with the axes exchanged.
@@ -196,17 +155,14 @@ void step_y_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen
   }
   const int16_t minor_step = xa <= xb ? 1 : -1;
   forget_window(d);
-  WalkSpace space;
-  WalkWrites writes(d, space);
   int16_t x = xa;
   int16_t y = ya;
   for (;;) {
-    step_pixel<kChecked>(writes, x, y, pen);
+    step_pixel<kChecked>(d, x, y, pen);
     if (y >= yb) break;
     ++y;
     if (minor_moves(st)) x = wrap(x + minor_step);
   }
-  writes.hand_over();
 }
 
 // Row ya, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
@@ -249,23 +205,19 @@ void draw_diagonal(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   const int x_step = down_right ? 1 : -1;
   const int wrapped_bit = down_right ? 0 : 7;
   const PixelAddress at = locate_pixel(d, xa, ya);
-  WalkSpace space;
-  WalkWrites writes(d, space);
   uint16_t offset = at.offset;
   int k = xa & 7;
   for (int rows = yb - ya + 1; rows > 0; --rows) {
-    writes.add(offset, BitMask[k]);
+    masked_write(d, offset, BitMask[k]);
     const auto below = static_cast<uint16_t>(offset + kBytesPerRow);
     if (below < offset) {  // row 511 to row 512
-      writes.hand_over();
-      forget_window(d);
+          forget_window(d);
       select_window_b(d);
     }
     offset = below;
     k = (k + x_step) & 7;
     if (k == wrapped_bit) offset = static_cast<uint16_t>(offset + x_step);
   }
-  writes.hand_over();
 }
 
 }  // namespace

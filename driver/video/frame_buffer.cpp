@@ -104,14 +104,6 @@ void select_window_b(Driver& d) {
 
 void forget_window(Driver& d) { d.video.window_select = kWindowSelectStale; }
 
-void select_window_for_row(Driver& d, int16_t y) {
-  if (y >= kFirstWindowBRow) {
-    select_window_b(d);
-  } else {
-    select_window_a(d);
-  }
-}
-
 void address_window(Driver& d, uint16_t segment) { make_current(d, segment); }
 
 bool on_screen(int16_t x, int16_t y) {

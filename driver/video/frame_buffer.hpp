@@ -94,7 +94,8 @@ PixelAddress locate_pixel(Driver& d, int16_t x, int16_t y);
 void select_window_a(Driver& d);
 void select_window_b(Driver& d);
 void forget_window(Driver& d);
-void select_window_for_row(Driver& d, int16_t y);
+// Defined inline with Driver: the stepping loops call it for every pixel.
+inline void select_window_for_row(Driver& d, int16_t y);
 // Makes `segment` current without touching WindowSelect (the direct addressing of the
 // region and cursor copies, which call forget_window afterwards).
 void address_window(Driver& d, uint16_t segment);
