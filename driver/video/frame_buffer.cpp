@@ -134,11 +134,6 @@ void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data
   adapter(d).masked_write_column(d.video.current_window, offset, rows, kBytesPerRow, data);
 }
 
-void masked_write_list(Driver& d, std::span<const MaskedWrite> writes) {
-  flush_video_writes(d);
-  adapter(d).masked_write_list(d.video.current_window, writes);
-}
-
 uint8_t read_video(Driver& d, uint16_t offset) {
   flush_video_writes(d);
   return adapter(d).read_memory(d.video.current_window, offset);

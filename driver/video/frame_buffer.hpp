@@ -111,9 +111,6 @@ void prepare_plotting(Driver& d);
 inline void masked_write(Driver& d, uint16_t offset, uint8_t data);
 void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
-// Latch-loading writes the caller gathered, all in the current window, handed to the
-// adapter as one list after the pending ones (the stepping loops of the line rasterizers).
-void masked_write_list(Driver& d, std::span<const MaskedWrite> writes);
 uint8_t read_video(Driver& d, uint16_t offset);
 void write_video(Driver& d, uint16_t offset, uint8_t value);
 // Hands the pending latch-loading writes to the adapter.
