@@ -10,7 +10,6 @@
 // routines issue them.
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "platform/video_adapter.hpp"
 
