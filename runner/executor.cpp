@@ -55,8 +55,7 @@ void check_count(std::string_view what, size_t got, int expected, const std::str
 
 // A letter-led word such as FFh reads as a name; say how to write the number.
 std::string integer_hint(const Token& token) {
-  if (token.kind != TokenKind::bare || token.spelling.size() < 2 || !parse_integer("0" + token.spelling)) return "";
-  return " (a hexadecimal number starts with a digit: 0" + token.spelling + ")";
+  return token.kind == TokenKind::bare ? hexadecimal_hint(token.spelling) : "";
 }
 
 int64_t integer_argument(const Token& token, std::string_view name, int64_t min, int64_t max) {
@@ -142,7 +141,7 @@ void Executor::run_directive(const ScriptLine& line) {
     run_state(line);
   } else if (line.command == "peek") {
     run_peek(line);
-  } else if (line.command == "png") {
+  } else if (line.command == kPngDirective) {
     run_png(line);
   } else {
     throw ScriptError("unknown directive '." + line.command + "'");
@@ -294,6 +293,28 @@ void Executor::print_call(const OperationInfo& info, const host::CallResult& res
     }
   }
   out_ << '\n';
+}
+
+std::string printed_fields(const OperationInfo& op) {
+  std::vector<std::string_view> fields;
+  if (op.result != Result::none) fields.push_back("result");
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < op.param_count; ++i) {
+      const ParamInfo& p = op.params[i];
+      if (!is_output(p.kind) || (p.kind == Param::byte_out) != (pass == 0)) continue;
+      if (p.kind == Param::band_out) {
+        fields.insert(fields.end(), {"offset", "segment", "bytes_per_row"});
+      } else {
+        fields.push_back(printed_name(p.name));
+      }
+    }
+  }
+  std::string text;
+  for (std::string_view f : fields) {
+    if (!text.empty()) text += ' ';
+    text += f;
+  }
+  return text;
 }
 
 FarAddress Executor::scratch_address() const { return host_.driver().graphics.scratch_start; }

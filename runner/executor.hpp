@@ -20,6 +20,10 @@ class InternalFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The fields a call of `op` prints after its name, in their order ("result status
+// scratch_segment"); empty for a call that prints no line.
+std::string printed_fields(const OperationInfo& op);
+
 class Executor {
  public:
   // `request` is the host_request of the handshake the runner makes itself.

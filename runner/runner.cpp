@@ -1,11 +1,13 @@
 #include "runner/runner.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include "entry/operation_table.hpp"
 #include "host/host.hpp"
 #include "runner/executor.hpp"
 #include "runner/screen_files.hpp"
@@ -51,6 +53,35 @@ exit status: 0 every line ran, 2 bad command line or script line, 1 internal fau
 )";
 
 namespace {
+
+constexpr size_t kOutputColumn = 44;
+
+// "  text limit <str> x y", and after "->" what the call prints.
+std::string operation_help(const OperationInfo& op) {
+  std::string line = "  " + std::string(op.name);
+  for (int i = 0; i < op.param_count; ++i) {
+    const ParamInfo& p = op.params[i];
+    if (is_output(p.kind)) continue;
+    line += is_far(p.kind) ? " <" : " ";
+    line += p.name;
+    if (is_far(p.kind)) line += '>';
+  }
+  const std::string printed = printed_fields(op);
+  if (printed.empty()) return line + "\n";
+  line.resize(std::max(line.size() + 1, kOutputColumn), ' ');
+  line += "-> ";
+  line += printed;
+  line += '\n';
+  return line;
+}
+
+std::string help_text() {
+  std::string text(kUsage);
+  text += "\noperations (arguments in source order; <name> is a far address: \"text\" for string\n"
+          "parameters, {..}, [..], @SSSS:OOOO or scratch; after -> what the call prints):\n";
+  for (const OperationInfo& op : OperationTable) text += operation_help(op);
+  return text;
+}
 
 std::string line_prefix(const std::string& script, int line) {
   return script + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
@@ -134,7 +165,7 @@ uint16_t option_number(std::string_view option, std::string_view value, int64_t 
   const std::optional<int64_t> n = parse_integer(value);
   if (!n || *n < min || *n > max) {
     throw CommandLineError{std::string(option) + " takes an integer in " + std::to_string(min) + ".." +
-                           std::to_string(max) + ", got '" + std::string(value) + "'"};
+                           std::to_string(max) + ", got '" + std::string(value) + "'" + hexadecimal_hint(value)};
   }
   return static_cast<uint16_t>(*n);
 }
@@ -176,7 +207,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitBadInput;
   }
   if (args[0] == "--help" || args[0] == "-h") {
-    out << kUsage;
+    out << help_text();
     return kExitOk;
   }
   if (args[0] != "run") {
@@ -191,7 +222,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitBadInput;
   }
   if (!options) {
-    out << kUsage;
+    out << help_text();
     return kExitOk;
   }
   if (options->script_name == "-") return run_script(in, *options, out, err);

@@ -70,6 +70,13 @@ class Lexer {
     }
   }
 
+  // As read_argument, but a word that starts like a number and is not one ("1.png",
+  // "-.png") is a file name, not a bad integer.
+  Token read_file_name() {
+    if (line_[pos_] == '"') return read_text();
+    return classify_bare(read_bare(), true);
+  }
+
  private:
   std::string_view read_bare() {
     const size_t start = pos_;
@@ -196,15 +203,16 @@ class Lexer {
     return token;
   }
 
-  static Token classify_bare(std::string_view word) {
+  static Token classify_bare(std::string_view word, bool names_allowed = false) {
     Token token;
     token.spelling = std::string(word);
     const bool numeric = is_digit(word[0]) || word[0] == '-' || word[0] == '+';
-    if (numeric) {
-      const std::optional<int64_t> value = parse_integer(word);
-      if (!value) throw ScriptError("bad integer '" + std::string(word) + "'");
+    const std::optional<int64_t> value = numeric ? parse_integer(word) : std::nullopt;
+    if (value) {
       token.kind = TokenKind::integer;
       token.integer = *value;
+    } else if (numeric && !names_allowed) {
+      throw ScriptError("bad integer '" + std::string(word) + "'");
     } else if (word == "scratch") {
       token.kind = TokenKind::scratch;
     }
@@ -243,8 +251,19 @@ std::optional<ScriptLine> parse_line(std::string_view line) {
   if (!lexer.at_token()) return std::nullopt;
   ScriptLine out;
   lexer.read_command(out);
-  while (lexer.at_token()) out.arguments.push_back(lexer.read_argument());
+  const bool file_names = out.directive && out.command == kPngDirective;
+  while (lexer.at_token()) {
+    out.arguments.push_back(file_names ? lexer.read_file_name() : lexer.read_argument());
+  }
   return out;
+}
+
+std::string hexadecimal_hint(std::string_view spelling) {
+  if (spelling.size() < 2 || !is_letter(spelling[0])) return "";
+  std::string padded = "0";
+  padded += spelling;
+  if (!parse_integer(padded)) return "";
+  return " (a hexadecimal number starts with a digit: " + padded + ")";
 }
 
 std::string describe(const Token& token) {

@@ -51,6 +51,9 @@ struct ScriptLine {
   std::vector<Token> arguments;
 };
 
+// `.png FILE`: its argument is a file name, so a word such as 1.png is not a bad integer.
+inline constexpr std::string_view kPngDirective = "png";
+
 // Words, as the script's integers and as the contract gives their range.
 inline constexpr int64_t kWordMin = -32768;
 inline constexpr int64_t kWordMax = 65535;
@@ -61,6 +64,10 @@ std::optional<ScriptLine> parse_line(std::string_view line);
 // An integer in the script's syntax (optional sign; decimal, 0x1F or 1Fh); nothing if
 // `spelling` is not one. Magnitudes beyond 2^40 saturate there.
 std::optional<int64_t> parse_integer(std::string_view spelling);
+
+// For a letter-led word that reads as a number with a leading 0 (FFh): the hint
+// " (a hexadecimal number starts with a digit: 0FFh)"; else empty.
+std::string hexadecimal_hint(std::string_view spelling);
 
 // How an argument is named in messages: 'spelling' for integers and bare words, the
 // kind of literal for the others.

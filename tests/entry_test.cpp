@@ -142,6 +142,17 @@ TEST(Frame, ParametersArriveInSourceOrder) {
   EXPECT_EQ(s.origin_y, 7);
 }
 
+// The words as a host pushes them, without push_far: segment first, so the offset lies
+// at the lower address, nearer the return address.
+TEST(Frame, FarAddressesAreSegmentPushedFirst) {
+  host::Host h;
+  h.handshake(0xA55A);
+  const FarAddress max_x = h.place_output(2), max_y = h.place_output(2);
+  ASSERT_TRUE(h.call("get_extent", {max_x.segment, max_x.offset, max_y.segment, max_y.offset}).returned);
+  EXPECT_EQ(h.read16(max_x), 1023);
+  EXPECT_EQ(h.read16(max_y), 767);
+}
+
 TEST(Frame, ReservedOpChangesNothing) {
   host::Host h;
   h.handshake(0xA55A);

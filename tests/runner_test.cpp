@@ -79,6 +79,7 @@ TEST(ScriptLine, ParsesEveryLiteralForm) {
       {".peek @9c00:0 4", ".peek | far 9C00:0000 | int 4"},
       {".peek scratch 2", ".peek | scratch | int 2"},
       {".png out/screen.png", ".png | bare out/screen.png"},
+      {".png 1.png", ".png | bare 1.png"},  // a name, not a bad integer
       {"move_to 1 2#no blank before the comment", "move_to | int 1 | int 2"},
   };
   for (const Case& c : cases) {
@@ -361,6 +362,9 @@ TEST(CommandLine, HelpUsageAndBadArguments) {
       {{"run", "-", "--zoom", "2"}, kExitBadInput, "tvgadrv: unknown option '--zoom'\n"},
       {{"run", "-", "--request", "70000"}, kExitBadInput,
        "tvgadrv: --request takes an integer in -32768..65535, got '70000'\n"},
+      {{"run", "-", "--request", "A55Bh"}, kExitBadInput,
+       "tvgadrv: --request takes an integer in -32768..65535, got 'A55Bh' (a hexadecimal number starts with a "
+       "digit: 0A55Bh)\n"},
       {{"run", "-", "--free-paragraphs", "-1"}, kExitBadInput,
        "tvgadrv: --free-paragraphs takes an integer in 0..65535, got '-1'\n"},
       {{"run", "/nonexistent/x.tvg"}, kExitBadInput,
@@ -378,6 +382,37 @@ TEST(CommandLine, HelpUsageAndBadArguments) {
     } else {
       EXPECT_TRUE(r.err.starts_with(c.err_start)) << what << ": " << r.err;
     }
+  }
+}
+
+// The help lists every operation with its script arguments and the fields its line
+// prints; those fields are the ones a run prints.
+TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
+  const RunOutcome help = run_command({"--help"});
+  ASSERT_EQ(help.status, kExitOk);
+  for (const OperationInfo& op : OperationTable) {
+    const std::string entry = "\n  " + std::string(op.name);
+    EXPECT_TRUE(help.out.find(entry + " ") != std::string::npos || help.out.find(entry + "\n") != std::string::npos)
+        << op.name;
+  }
+  EXPECT_NE(help.out.find("\n  text limit <str> x y\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("-> result status scratch_segment\n"), std::string::npos) << help.out;
+
+  const RunOutcome r = run("enter_graphics 1\nget_extent\nget_colour\nget_scratch_buffer\nread_band 0 1\n");
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);  // the handshake
+  for (std::string_view name : {"enter_graphics", "get_extent", "get_colour", "get_scratch_buffer", "read_band"}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    std::string fields;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string word; words >> word;) {
+      if (!fields.empty()) fields += ' ';
+      fields += word.substr(0, word.find('='));
+    }
+    EXPECT_EQ(fields, printed_fields(OperationTable[find_operation(name)])) << line;
+    EXPECT_NE(help.out.find("-> " + fields + "\n"), std::string::npos) << name;
   }
 }
 
