@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "entry/driver.hpp"
 #include "entry/graphics_mode.hpp"
@@ -287,6 +288,57 @@ TEST(OutOfMemoryTable, WithoutATableOnlyDivisorOneIsUsable) {
   EXPECT_EQ(call_with_buffers(h, "enter_graphics", 0).status, 0);
   h.call("set_scale", {2});
   EXPECT_EQ(h.call("get_scale", {}).word(), 1);
+}
+
+// The emulated DOS, with every request and free recorded; it refuses requests of one size.
+class RecordingDos final : public DosServices {
+ public:
+  explicit RecordingDos(pc::DosArena& dos) : dos_(dos) {}
+  DosAllocation allocate_memory(uint16_t paragraphs) override {
+    requests.push_back(paragraphs);
+    if (paragraphs == refused) return {DosError::insufficient_memory, 0, dos_.largest_free()};
+    const DosAllocation a = dos_.allocate_memory(paragraphs);
+    if (a.ok()) granted.push_back(a.segment);
+    return a;
+  }
+  DosError free_memory(uint16_t segment) override {
+    freed.push_back(segment);
+    return dos_.free_memory(segment);
+  }
+  DosResize resize_memory(uint16_t segment, uint16_t paragraphs) override {
+    return dos_.resize_memory(segment, paragraphs);
+  }
+  void display_string(FarAddress text) override { dos_.display_string(text); }
+
+  std::vector<uint16_t> requests, granted, freed;
+  std::optional<uint16_t> refused;
+
+ private:
+  pc::DosArena& dos_;
+};
+
+TEST(AllocateHigh, ProbesThenFillsBelowAndFreesTheFillerWhateverTheBlockGot) {
+  constexpr uint16_t n = 0x123;
+  for (const bool refuse_block : {false, true}) {
+    SCOPED_TRACE(refuse_block);
+    pc::EmulatedPc pc;
+    RecordingDos dos{pc.dos()};
+    Driver d{Platform{pc.memory(), dos, pc.bios(), pc.adapter()}};
+    const uint16_t largest = pc.dos().largest_free();
+    if (refuse_block) dos.refused = n;
+
+    const DosAllocation r = allocate_high(d, n);
+    EXPECT_EQ(dos.requests, (std::vector<uint16_t>{0xFF00, static_cast<uint16_t>(largest - 2 - n), n}));
+    ASSERT_FALSE(dos.granted.empty());
+    EXPECT_EQ(dos.freed, std::vector<uint16_t>{dos.granted.front()});  // the filler only
+    EXPECT_EQ(pc.dos().largest_free(), refuse_block ? largest : largest - 2 - n);  // the filler's room
+    if (refuse_block) {
+      EXPECT_EQ(r.error, DosError::insufficient_memory);
+    } else {
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(r.segment + n + 1, kArenaEnd);  // below the empty control block at the top
+    }
+  }
 }
 
 // The adapter's video BIOS, with every mode set keeping video memory, so that what

@@ -104,8 +104,8 @@ bool switch_to_graphics(Driver& d, FarAddress scratch_segment_out, FarAddress st
 
 }  // namespace
 
-// A probe that DOS grants (it cannot, below 1 MB) is given back; it reports no largest
-// block, so the filler request then wraps to a huge size and fails.
+// DOS below 1 MB cannot grant the probe. Should it, the block is given back and, as a
+// grant reports no largest block (L = 0), the filler asked for is FFFEh − n paragraphs.
 DosAllocation allocate_high(Driver& d, uint16_t paragraphs) {
   DosServices& dos = d.platform.dos;
   const DosAllocation probe = dos.allocate_memory(kProbeParagraphs);

@@ -49,7 +49,8 @@ void move_rel(Driver& d, int16_t dx, int16_t dy);
 
 // The shared mapping rule of every drawing routine.
 bool inside_clip(const Driver& d, int16_t x, int16_t y);  // the clip test
-// T(i): i at scale 1, else ScaleTable[i]; i is an offset from the clip minimum.
+// T(i): i at scale 1, else ScaleTable[i]; i is an offset from the clip minimum. Where the
+// table holds no answer for i (see drawing_state.cpp), i div scale.
 uint16_t scale_offset(const Driver& d, uint16_t i);
 // Device coordinate of a logical x (or y) inside the clip window.
 int16_t map_x(const Driver& d, int16_t x);
