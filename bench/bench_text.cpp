@@ -1,14 +1,17 @@
 // Text lines of 64 characters, per character: bitmap text through text_p (byte-aligned
 // and shifted), next to fill_rect of the same 512 × 8 pixel area in the same run; and
-// size-3 stroke text through scaled_text_p. The stroke line is 1536 units long, so it
-// is drawn at scale divisor 2 to lie wholly on the screen instead of being clipped.
+// size-3 stroke text through scaled_text_p, next to the same strokes drawn straight
+// through line_rel. The stroke line is 1536 units long, so it is drawn at scale divisor
+// 2 to lie wholly on the screen instead of being clipped.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "entry/driver.hpp"
 #include "host/host.hpp"
 #include "lines/lines.hpp"
+#include "text/stroke_font.hpp"
 #include "text/text.hpp"
 
 namespace {
@@ -29,6 +32,12 @@ struct Setup {
     h.call("set_clip", {0, 0, 1023, 767});
     h.call("set_origin", {0, 0});
     h.call("set_colour", {15});
+    h.begin_call();
+  }
+  // Scale divisor 2, with the clip window still the whole screen.
+  void halve_scale() {
+    h.call("set_scale", {2});
+    h.call("set_clip", {0, 0, 2047, 1535});
     h.begin_call();
   }
   tvga::FarAddress line() {
@@ -75,9 +84,7 @@ BENCHMARK(BM_FillRectTextArea);
 
 void BM_StrokeTextLineSize3(benchmark::State& state) {
   Setup s;
-  s.h.call("set_scale", {2});
-  s.h.call("set_clip", {0, 0, 2047, 1535});
-  s.h.begin_call();
+  s.halve_scale();
   const tvga::FarAddress str = s.line();
   tvga::Driver& d = s.h.driver();
   for (auto _ : state) {
@@ -88,5 +95,34 @@ void BM_StrokeTextLineSize3(benchmark::State& state) {
   per_character(state);
 }
 BENCHMARK(BM_StrokeTextLineSize3);
+
+// The moves of the same line at size 3, taken from the font once, then replayed.
+void BM_StrokeLinesSize3(benchmark::State& state) {
+  Setup s;
+  s.halve_scale();
+  std::vector<tvga::StrokeMove> moves;
+  for (int i = 0; i < kCharacters; ++i) {
+    for (const uint16_t word : tvga::primary_glyph(static_cast<uint8_t>('!' + i))) {
+      if (word == tvga::kEndOfGlyph) break;
+      const tvga::StrokeMove m = tvga::decode_stroke(word);
+      moves.push_back({static_cast<int16_t>(3 * m.dx), static_cast<int16_t>(3 * m.dy), m.pen_down});
+    }
+  }
+  tvga::Driver& d = s.h.driver();
+  for (auto _ : state) {
+    tvga::move_to(d, 0, 2 * kBaseline);
+    for (const tvga::StrokeMove& m : moves) {
+      if (m.pen_down) {
+        tvga::line_rel(d, m.dx, m.dy);
+      } else {
+        tvga::move_rel(d, m.dx, m.dy);
+      }
+    }
+    tvga::flush_video_writes(d);
+    benchmark::ClobberMemory();
+  }
+  per_character(state);
+}
+BENCHMARK(BM_StrokeLinesSize3);
 
 }  // namespace

@@ -485,5 +485,80 @@ TEST(StrokeText, XorTwiceRestoresTheScreen) {
   }
 }
 
+// --- Every form --------------------------------------------------------------------
+
+// Each form sets its own registers: clear_rect leaves the map mask at all four planes,
+// so a form that relied on it would draw colour 15 instead of 5.
+TEST(TextForms, DrawInTheCurrentColour) {
+  struct Case { const char* what; std::function<void(Screen&)> draw; };
+  const Case cases[] = {
+      {"text_p", [](Screen& s) { s.text_p("AB\xC1", 100, 200); }},
+      {"text", [](Screen& s) { s.text(10, "AB", 100, 200); }},
+      {"show_identification", [](Screen& s) { s.call("show_identification"); }},
+      {"stroke text", [](Screen& s) { s.scaled_text_p("AB\xC1", 100, 200, 2); }},
+      {"substituted stroke text", [](Screen& s) { s.scaled_text_p("AB", 100, 200, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s;
+    s.call("clear_rect", {0, 0, 20, 20});
+    s.call("set_colour", {5});
+    c.draw(s);
+    int lit = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (s.pixel(x, y) == 0) continue;
+        ++lit;
+        ASSERT_EQ(s.pixel(x, y), 5) << x << "," << y;
+      }
+    }
+    EXPECT_GT(lit, 0);
+  }
+}
+
+// The relative forms move the current position by their offset and the converted
+// forms set it, then draw exactly what the counted form draws from there; the stroke
+// forms convert at any scale divisor.
+TEST(TextForms, RelativeAndConvertedFormsDrawAtTheirStartPoint) {
+  struct Case {
+    const char* what;
+    int scale;
+    std::function<void(Screen&)> draw;       // from the current position (100, 200)
+    std::function<void(Screen&)> reference;  // the same at (110, 195)
+  };
+  const auto relative = [](Screen& s, std::string_view name, int size) {
+    s.h.begin_call();
+    s.call_with(name, {10}, s.h.place_string("AB"), {10, -5, size});
+  };
+  const Case cases[] = {
+      {"text_p_rel", 1, [](Screen& s) { s.call_with("text_p_rel", {}, s.counted("AB"), {10, -5}); },
+       [](Screen& s) { s.text_p("AB", 110, 195); }},
+      {"scaled_text_p_rel", 1,
+       [](Screen& s) { s.call_with("scaled_text_p_rel", {}, s.counted("AB"), {10, -5, 2}); },
+       [](Screen& s) { s.scaled_text_p("AB", 110, 195, 2); }},
+      {"scaled_text_p_rel substituted", 1,
+       [](Screen& s) { s.call_with("scaled_text_p_rel", {}, s.counted("AB"), {10, -5, 1}); },
+       [](Screen& s) { s.text_p("AB", 110, 195); }},
+      {"scaled_text_rel", 1, [&](Screen& s) { relative(s, "scaled_text_rel", 2); },
+       [](Screen& s) { s.scaled_text_p("AB", 110, 195, 2); }},
+      {"scaled_text_rel at scale divisor 2", 2, [&](Screen& s) { relative(s, "scaled_text_rel", 1); },
+       [](Screen& s) { s.scaled_text_p("AB", 110, 195, 1); }},
+      {"scaled_text at scale divisor 2", 2, [](Screen& s) { s.scaled_text(10, "AB", 110, 195, 1); },
+       [](Screen& s) { s.scaled_text_p("AB", 110, 195, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s, reference;
+    for (Screen* screen : {&s, &reference}) screen->call("set_scale", {w(c.scale)});
+    s.call("move_to", {100, 200});
+    c.draw(s);
+    EXPECT_EQ(s.state().cp_x, 110);
+    EXPECT_EQ(s.state().cp_y, 195);
+    c.reference(reference);
+    EXPECT_GT(s.lit_pixels(), 0);
+    EXPECT_EQ(s.planes(), reference.planes());
+  }
+}
+
 }  // namespace
 }  // namespace tvga
