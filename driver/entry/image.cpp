@@ -90,6 +90,9 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
   Frame f(platform.memory, cpu, info);
   info.handler(*this, f);
   flush_video_writes(*this);
+  // The window an operation addressed is not kept for the next one (WindowSelect is):
+  // a routine that trusted it without locating or selecting first would write nowhere.
+  video.current_window = kNoWindow;
   f.far_return();
   return true;
 }

@@ -39,6 +39,8 @@ void write_cell_rows(Driver& d, int16_t x, int16_t y, std::span<const uint8_t> r
       continue;
     }
     if (!located || row == kFirstWindowBRow - 1) {
+      // Locating (or crossing up from row 512 to 511) makes the window current anew.
+      forget_window(d);
       select_window_for_row(d, row);
       offset = RowTable[row];
       located = true;

@@ -22,6 +22,8 @@ inline constexpr int16_t kScreenHeight = 768;
 inline constexpr int16_t kMaxColumn = kScreenWidth - 1;
 inline constexpr int16_t kMaxRow = kScreenHeight - 1;
 inline constexpr uint16_t kBytesPerRow = 128;
+// The current window between operations: a segment where no window answers.
+inline constexpr uint16_t kNoWindow = 0x0000;
 inline constexpr int16_t kFirstWindowBRow = 512;
 
 // Off-screen memory of window B000h (every range in all four planes).
