@@ -220,23 +220,44 @@ void EmulatedAdapter::update_words(uint32_t address, uint32_t count, WordUpdate 
   for (uint32_t i = 0; i < count; ++i) words[i] = (words[i] & update.keep) ^ update.flip;
 }
 
+// Calls visit(address, length) for each stretch of plane addresses that the run
+// offset .. offset + count − 1 (mod 64 KB) meets in the window's mapped part, in order.
+// One pass per trip through the 64 KB of offsets; within a pass every address appears once.
+template <class Visit>
+void EmulatedAdapter::for_each_mapped(const Window& window, uint16_t offset, uint32_t count,
+                                      Visit visit) {
+  const uint32_t window_end = window.begin + window.length;
+  uint32_t at = offset;
+  while (count > 0) {
+    const uint32_t pass = std::min(count, kWindowSize - at);
+    const uint32_t first = std::max(at, window.begin);
+    const uint32_t end = std::min(at + pass, window_end);
+    if (first < end) visit(window.base + (first - window.begin), end - first);
+    count -= pass;
+    at = (at + pass) & (kWindowSize - 1);
+  }
+}
+
+// The latch ends as the last mapped word before its write.
 void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t count,
                                        uint8_t data) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
   const WordUpdate update = run_update(data);
-  const uint32_t window_end = window.begin + window.length;
-  uint32_t at = offset;
-  // One pass per trip through the 64 KB of offsets; within a pass every address
-  // appears once, so the latch ends as the last mapped word before its write.
-  while (count > 0) {
-    const uint32_t pass = std::min(count, kWindowSize - at);
-    const uint32_t first = std::max(at, window.begin);
-    const uint32_t end = std::min(at + pass, window_end);
-    if (first < end) update_words(window.base + (first - window.begin), end - first, update);
-    count -= pass;
-    at = (at + pass) & (kWindowSize - 1);
-  }
+  for_each_mapped(window, offset, count,
+                  [&](uint32_t address, uint32_t length) { update_words(address, length, update); });
+}
+
+// Writes without reads: the latch stays, so every address receives the same planes.
+void EmulatedAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  const uint32_t keep = ~map_mask_;
+  const uint32_t put = written_word(0, data);
+  for_each_mapped(window, offset, count, [&](uint32_t address, uint32_t length) {
+    uint32_t* const words = words_.get() + address;
+    for (uint32_t i = 0; i < length; ++i) words[i] = (words[i] & keep) | put;
+  });
 }
 
 void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count,

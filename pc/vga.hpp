@@ -51,6 +51,7 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
                         uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
+  void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_list(uint16_t segment, std::span<const tvga::MaskedWrite> writes) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.
@@ -94,6 +95,8 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   WordUpdate run_update(uint8_t data) const;
   uint8_t read_result(uint32_t word) const;
   void update_words(uint32_t address, uint32_t count, WordUpdate update);
+  template <class Visit>
+  void for_each_mapped(const Window& window, uint16_t offset, uint32_t count, Visit visit);
 
   // Cache-line aligned, so that wide vector accesses in a run never straddle lines.
   struct AlignedDelete {

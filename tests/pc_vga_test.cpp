@@ -297,6 +297,20 @@ TEST_F(PcVgaRuns, RunMatchesTheByteLoop) {
   }
 }
 
+TEST_F(PcVgaRuns, PlainWriteRunMatchesTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    const uint32_t count = any_count();
+    const uint8_t data = any_byte();
+    fast.write_run(segment, offset, count, data);
+    plain.VideoAdapter::write_run(segment, offset, count, data);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
+                              << " count " << count;
+  }
+}
+
 TEST_F(PcVgaRuns, ColumnMatchesTheByteLoop) {
   for (int i = 0; i < kCases; ++i) {
     randomize_state();

@@ -79,14 +79,14 @@ void map_memory_128k(Driver& d) {
 
 // Colour 0 in every plane of rows 0 to 767 and of the arrow background; the saved
 // region from B000h:80E8h on is kept. A write of 0 under AND gives 0 whatever the
-// latches hold.
+// latches hold, so the bytes are written without reading them.
 void clear_screen(Driver& d) {
   clear_setup(d);
   forget_window(d);
   select_window_b(d);
-  masked_write_run(d, 0x0000, kClearedWindowBBytes, 0);
+  write_video_run(d, 0x0000, kClearedWindowBBytes, 0);
   select_window_a(d);
-  masked_write_run(d, 0x0000, kWindowBytes, 0);
+  write_video_run(d, 0x0000, kWindowBytes, 0);
   normal_reset(d);
 }
 

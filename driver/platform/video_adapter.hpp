@@ -46,6 +46,10 @@ class VideoAdapter {
       write_memory(segment, at, data);
     }
   }
+  // For i = 0 .. count − 1: write `data` at offset + i (mod 65536), without reading.
+  virtual void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+    for (uint32_t i = 0; i < count; ++i) write_memory(segment, static_cast<uint16_t>(offset + i), data);
+  }
   // For i = 0 .. count − 1: read, then write `data`, at offset + i × stride (mod 65536).
   virtual void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count,
                                    uint16_t stride, uint8_t data) {

@@ -134,6 +134,11 @@ void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data
   adapter(d).masked_write_column(d.video.current_window, offset, rows, kBytesPerRow, data);
 }
 
+void write_video_run(Driver& d, uint16_t offset, uint32_t count, uint8_t value) {
+  flush_video_writes(d);
+  adapter(d).write_run(d.video.current_window, offset, count, value);
+}
+
 uint8_t read_video(Driver& d, uint16_t offset) {
   flush_video_writes(d);
   return adapter(d).read_memory(d.video.current_window, offset);

@@ -112,6 +112,7 @@ void prepare_plotting(Driver& d);
 inline void masked_write(Driver& d, uint16_t offset, uint8_t data);
 void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
+void write_video_run(Driver& d, uint16_t offset, uint32_t count, uint8_t value);  // no reads
 uint8_t read_video(Driver& d, uint16_t offset);
 void write_video(Driver& d, uint16_t offset, uint8_t value);
 // Hands the pending latch-loading writes to the adapter.
