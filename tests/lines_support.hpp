@@ -1,6 +1,7 @@
 #pragma once
 // What the line and rectangle tests share: the screen seen as a set of lit pixels, a
-// plain model of which pixels a device line covers, and a host in graphics mode.
+// plain model of which pixels a device line covers, a per-pixel reference of the line
+// and rectangle operations, and a host in graphics mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +100,272 @@ inline Pixels model_line(int xa, int ya, int xb, int yb, bool dashed = false) {
   }
   return sorted(p);
 }
+
+// The line and rectangle operations as their rules state them, step by step, on a
+// screen of pixel values: each pixel set one at a time, no bytes, windows or latches,
+// and no code shared with the driver. It holds the host's contract: clip windows that
+// map onto the screen, end points whose differences fit in 16 bits, so every quotient
+// of the clip fits and the clip ends within four moves (a test fails otherwise).
+class Reference {
+ public:
+  struct Point {
+    int16_t x, y;
+  };
+
+  int16_t cp_x = 0, cp_y = 0;
+  int16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  int16_t origin_x = 0, origin_y = 0;
+  uint16_t scale = 1;
+  uint8_t plane_mask = 0x0F;
+  bool xor_function = false;
+  // The screen in the adapter's layout: one word per byte address, plane p in byte p.
+  std::vector<uint32_t> words = std::vector<uint32_t>(kScreenWords);
+
+  // Pixels off the screen read as 0 (the contract keeps every drawn pixel on it).
+  uint8_t pixel(int x, int y) const {
+    if (!on_screen(x, y)) return 0;
+    uint8_t v = 0;
+    for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>((words[y * 128 + x / 8] >> (8 * p + 7 - x % 8) & 1) << p);
+    return v;
+  }
+
+  void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    cp_x = x1, cp_y = y1;
+    line_rel(w16(x2 - x1), w16(y2 - y1));
+  }
+
+  void line_rel(int16_t dx, int16_t dy) {
+    const Point p0{cp_x, cp_y};
+    const Point p1{w16(p0.x + dx), w16(p0.y + dy)};
+    cp_x = p1.x, cp_y = p1.y;
+    if (dx == 0) {
+      if (p0.x < xmin) return;
+      if (p0.x > xmax) return;
+      int16_t lo = std::min(p0.y, p1.y), hi = std::max(p0.y, p1.y);
+      if (lo > ymax) return;
+      if (hi < ymin) return;
+      if (lo < ymin) lo = ymin;
+      if (hi > ymax) hi = ymax;
+      map_and_draw({p0.x, lo}, {p0.x, hi}, false);
+    } else if (dy == 0) {
+      if (p0.y < ymin) return;
+      if (p0.y > ymax) return;
+      int16_t lo = std::min(p0.x, p1.x), hi = std::max(p0.x, p1.x);
+      if (lo > xmax) return;
+      if (hi < xmin) return;
+      if (lo < xmin) lo = xmin;
+      if (hi > xmax) hi = xmax;
+      map_and_draw({lo, p0.y}, {hi, p0.y}, false);
+    } else {
+      Point a = p0, b = p1;
+      if (clip(a, b)) map_and_draw(a, b, false);
+    }
+  }
+
+  void dashed_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    cp_x = x1, cp_y = y1;
+    dashed_line_rel(w16(x2 - x1), w16(y2 - y1));
+  }
+
+  void dashed_line_rel(int16_t dx, int16_t dy) {
+    Point a{cp_x, cp_y}, b{w16(cp_x + dx), w16(cp_y + dy)};
+    cp_x = b.x, cp_y = b.y;
+    if (clip(a, b)) map_and_draw(a, b, true);
+  }
+
+  void wide_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    cp_x = x1, cp_y = y1;
+    wide_line_rel(w16(x2 - x1), w16(y2 - y1));
+  }
+
+  void wide_line_rel(int16_t dx, int16_t dy) {
+    const int16_t x0 = cp_x, y0 = cp_y, s = static_cast<int16_t>(scale);
+    if (s > 2) return line_rel(dx, dy);
+    if (dx == 0) {
+      cp_x = w16(x0 - s);
+      line_rel(0, dy);
+      cp_x = w16(cp_x + 2 * s);
+      line_rel(0, w16(-dy));
+      cp_x = w16(cp_x - s);
+      line_rel(0, dy);
+      return;
+    }
+    if (dy == 0) {
+      cp_y = w16(y0 - s);
+      line_rel(dx, 0);
+      cp_y = w16(cp_y + 2 * s);
+      line_rel(w16(-dx), 0);
+      cp_y = w16(cp_y - s);
+      line_rel(dx, 0);
+      return;
+    }
+    // Stroke 1 start, stroke 1 end, stroke 2 start, stroke 2 end, at scale 1.
+    int o[4][2];
+    if (std::abs(dx) < std::abs(dy)) {
+      o[0][0] = -1, o[0][1] = 0, o[1][0] = -1, o[1][1] = 0, o[2][0] = 1, o[2][1] = 0, o[3][0] = 1, o[3][1] = 0;
+    } else if (std::abs(dx) > std::abs(dy)) {
+      o[0][0] = 0, o[0][1] = -1, o[1][0] = 0, o[1][1] = -1, o[2][0] = 0, o[2][1] = 1, o[3][0] = 0, o[3][1] = 1;
+    } else if ((dx < 0) != (dy < 0)) {
+      o[0][0] = -1, o[0][1] = 0, o[1][0] = 0, o[1][1] = -1, o[2][0] = 0, o[2][1] = 1, o[3][0] = 1, o[3][1] = 0;
+    } else {
+      o[0][0] = 0, o[0][1] = -1, o[1][0] = 1, o[1][1] = 0, o[2][0] = -1, o[2][1] = 0, o[3][0] = 0, o[3][1] = 1;
+    }
+    const int k = s == 1 ? 1 : 2;
+    line(w16(x0 + k * o[0][0]), w16(y0 + k * o[0][1]), w16(x0 + dx + k * o[1][0]), w16(y0 + dy + k * o[1][1]));
+    line(w16(x0 + k * o[2][0]), w16(y0 + k * o[2][1]), w16(x0 + dx + k * o[3][0]), w16(y0 + dy + k * o[3][1]));
+    line(x0, y0, w16(x0 + dx), w16(y0 + dy));
+  }
+
+  enum class Rect { clear, fill, invert };
+
+  void rect(Rect kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (x1 > x2) return;
+    if (x1 > xmax) return;
+    if (x2 < xmin) return;
+    int X1 = x1 > xmin ? w16(x1 - xmin) : 0;
+    int X2 = w16(std::min(x2, xmax) - xmin);
+    if (y1 > y2) return;
+    if (y1 > ymax) return;
+    if (y2 < ymin) return;
+    int Y1 = y1 > ymin ? w16(y1 - ymin) : 0;
+    int Y2 = w16(std::min(y2, ymax) - ymin);
+    if (scale != 1) X1 /= scale, X2 /= scale, Y1 /= scale, Y2 /= scale;
+    X1 = w16(X1 + origin_x), X2 = w16(X2 + origin_x), Y1 = w16(Y1 + origin_y), Y2 = w16(Y2 + origin_y);
+    for (int y = Y1; y <= Y2; ++y)
+      for (int x = X1; x <= X2; ++x) {
+        if (kind == Rect::fill) set(x, y);
+        if (kind == Rect::clear) put(x, y, 0);
+        if (kind == Rect::invert) put(x, y, pixel(x, y) ^ 15);
+      }
+  }
+
+ private:
+  static int16_t w16(int v) { return static_cast<int16_t>(v); }
+
+  static bool on_screen(int x, int y) { return x >= 0 && x <= 1023 && y >= 0 && y <= 767; }
+
+  void put(int x, int y, uint8_t v) {
+    if (!on_screen(x, y)) {
+      ADD_FAILURE() << "reference pixel off the screen: " << x << ", " << y;
+      return;
+    }
+    uint32_t& word = words[y * 128 + x / 8];
+    for (int p = 0; p < 4; ++p) {
+      const uint32_t bit = 1u << (8 * p + 7 - x % 8);
+      word = (v >> p & 1) ? word | bit : word & ~bit;
+    }
+  }
+
+  // One pixel in the current colour and function.
+  void set(int x, int y) {
+    const uint8_t v = pixel(x, y);
+    put(x, y, static_cast<uint8_t>(xor_function ? v ^ (plane_mask & 15) : v | (plane_mask & 15)));
+  }
+
+  int out_code(Point p) const {
+    int code = 0;
+    if (p.y > ymax) {
+      code = 8;
+    } else if (p.y < ymin) {
+      code = 4;
+    }
+    if (p.x > xmax) {
+      code |= 2;
+    } else if (p.x < xmin) {
+      code |= 1;
+    }
+    return code;
+  }
+
+  static int16_t quotient(int16_t a, int16_t b, int16_t c) {
+    const int32_t q = int32_t{a} * int32_t{b} / int32_t{c};
+    EXPECT_TRUE(q >= -32768 && q <= 32767) << "clip quotient " << q;
+    return static_cast<int16_t>(q);
+  }
+
+  bool clip(Point& a, Point& b) {
+    const int code_b_once = out_code(b);
+    int code_b = code_b_once;
+    for (int moves = 0;; ++moves) {
+      int code_a = out_code(a);
+      if ((code_a & code_b) != 0) return false;
+      if (code_a == 0 && code_b == 0) return true;
+      if (code_a == 0) {
+        std::swap(a, b);
+        code_a = code_b;
+        code_b = 0;
+      }
+      if (moves == 4) {
+        ADD_FAILURE() << "the clip needs a fifth move";
+        return false;
+      }
+      if (code_a & 8) {
+        a.x = w16(a.x + quotient(w16(b.x - a.x), w16(ymax - a.y), w16(b.y - a.y)));
+        a.y = ymax;
+      } else if (code_a & 4) {
+        a.x = w16(a.x + quotient(w16(b.x - a.x), w16(ymin - a.y), w16(b.y - a.y)));
+        a.y = ymin;
+      } else if (code_a & 2) {
+        a.y = w16(a.y + quotient(w16(b.y - a.y), w16(xmax - a.x), w16(b.x - a.x)));
+        a.x = xmax;
+      } else {
+        a.y = w16(a.y + quotient(w16(b.y - a.y), w16(xmin - a.x), w16(b.x - a.x)));
+        a.x = xmin;
+      }
+    }
+  }
+
+  int16_t map(int16_t c, int16_t min, int16_t origin) const {
+    auto i = static_cast<uint16_t>(c - min);
+    if (scale != 1) i = static_cast<uint16_t>(i / scale);
+    return w16(i + origin);
+  }
+
+  void map_and_draw(Point a, Point b, bool dashed) {
+    int xa = map(a.x, xmin, origin_x), ya = map(a.y, ymin, origin_y);
+    int xb = map(b.x, xmin, origin_x), yb = map(b.y, ymin, origin_y);
+    if (xa == xb && ya == yb) return set(xa, ya);
+    if (dashed) return walk(xa, ya, xb, yb, std::abs(xb - xa) >= std::abs(yb - ya), true);
+    if (xa == xb && ya > yb) std::swap(ya, yb);
+    if (ya == yb && xa > xb) std::swap(xa, xb);
+    solid(xa, ya, xb, yb);
+  }
+
+  void solid(int xa, int ya, int xb, int yb) {
+    if (ya == yb) {
+      for (int x = xa; x <= xb; ++x) set(x, ya);
+    } else if (xa == xb) {
+      for (int y = ya; y <= yb; ++y) set(xa, y);
+    } else if (std::abs(xb - xa) != std::abs(yb - ya)) {
+      walk(xa, ya, xb, yb, std::abs(xb - xa) > std::abs(yb - ya), false);
+    } else {
+      const int x_step = (xb - xa > 0) == (yb - ya > 0) ? 1 : -1;
+      if (yb < ya) std::swap(xa, xb), std::swap(ya, yb);
+      for (int i = 0; i <= yb - ya; ++i) set(xa + i * x_step, ya + i);
+    }
+  }
+
+  // The stepping walk, from the left end (x-major) or the top end (y-major); a dashed
+  // walk sets pixels 0 and 1 of every four.
+  void walk(int xa, int ya, int xb, int yb, bool x_major, bool dashed) {
+    if (!x_major) std::swap(xa, ya), std::swap(xb, yb);
+    const int major = std::abs(xb - xa), minor = std::abs(yb - ya);
+    const int e_straight = 2 * minor, e_diagonal = 2 * minor - 2 * major;
+    int d = 2 * minor - major;
+    if (xa > xb) std::swap(xa, xb), std::swap(ya, yb);
+    const int minor_step = ya <= yb ? 1 : -1;
+    for (int u = xa, v = ya, dash_index = 0;; ++u, dash_index = (dash_index + 1) % 4) {
+      if (!dashed || dash_index < 2) x_major ? set(u, v) : set(v, u);
+      if (u >= xb) break;
+      if (d > 0) {
+        v += minor_step;
+        d += e_diagonal;
+      } else {
+        d += e_straight;
+      }
+    }
+  }
+};
 
 inline Pixels on_screen_only(Pixels p) {
   std::erase_if(p, [](Pixel q) { return q.x < 0 || q.x > 1023 || q.y < 0 || q.y > 767; });

@@ -179,6 +179,114 @@ TEST_F(Lines, RandomSegmentsAgainstTheClipWindow) {
   }
 }
 
+// Random calls of every line and rectangle operation under random clip windows,
+// origins, scales, colours and functions, all within the host's contract, against the
+// per-pixel reference: the same screen and current position after every call.
+TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
+  test::Reference ref;
+  ref.xmax = 1023, ref.ymax = 767;
+  std::mt19937 rng(2024);
+  const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto i16 = [](int v) { return static_cast<int16_t>(v); };
+  const auto first_difference = [&]() -> std::string {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if (pixel(x, y) != ref.pixel(x, y))
+          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
+                                       << int{ref.pixel(x, y)})
+              .str();
+    return "off-screen memory written";
+  };
+  for (int round = 0; round < 80; ++round) {
+    // A window of device size columns × rows at the origin, whose logical extent lies
+    // within the scale's table span.
+    const int s = std::array{1, 1, 1, 2, 2, 3, 5, 40}[uniform(0, 7)];
+    const int ox = uniform(0, 1) ? uniform(0, 40) : uniform(0, 1023);
+    const int oy = uniform(0, 1) ? uniform(0, 40) : uniform(0, 767);
+    const int columns = uniform(1, 1024 - ox), rows = uniform(1, 768 - oy);
+    const int x_extent = std::min(uniform((columns - 1) * s, columns * s - 1), 32759);
+    const int y_extent = std::min(uniform((rows - 1) * s, rows * s - 1), 32759);
+    const int xmin = uniform(-20000, std::min(20000, 32000 - x_extent));
+    const int ymin = uniform(-20000, std::min(20000, 32000 - y_extent));
+    const int xmax = xmin + x_extent, ymax = ymin + y_extent;
+    call("set_scale", {s});
+    call("set_clip", {xmin, ymin, xmax, ymax});
+    call("set_origin", {ox, oy});
+    const int colour = uniform(0, 15);
+    call("set_colour", {colour});
+    const bool xor_function = uniform(0, 2) == 0;
+    call(xor_function ? "xor_mode" : "normal_mode");
+    ref.scale = static_cast<uint16_t>(s);
+    ref.xmin = i16(xmin), ref.ymin = i16(ymin), ref.xmax = i16(xmax), ref.ymax = i16(ymax);
+    ref.origin_x = i16(ox), ref.origin_y = i16(oy);
+    ref.plane_mask = h.driver().video.plane_mask;
+    ref.xor_function = xor_function;
+
+    // Inside, around, on a bound or far away; never beyond ±32000, so that every
+    // difference, wide strokes included, fits in 16 bits.
+    const auto coordinate = [&](int lo, int hi) {
+      const int extent = hi - lo;
+      switch (uniform(0, 3)) {
+        case 0: return uniform(lo, hi);
+        case 1: return uniform(lo - extent - 20, hi + extent + 20);
+        case 2: return (uniform(0, 1) ? lo : hi) + uniform(-2, 2);
+        default: return uniform(-12000, 12000);
+      }
+    };
+    for (int call_index = 0; call_index < 25; ++call_index) {
+      int x1, y1, x2, y2;
+      do {
+        const bool from_cp = uniform(0, 2) == 0;
+        x1 = from_cp ? cp().x : coordinate(xmin, xmax), y1 = from_cp ? cp().y : coordinate(ymin, ymax);
+        x2 = coordinate(xmin, xmax), y2 = coordinate(ymin, ymax);
+        switch (uniform(0, 6)) {
+          case 0: x2 = x1; break;
+          case 1: y2 = y1; break;
+          case 2: x2 = x1, y2 = y1; break;
+          case 3: y2 = y1 + (uniform(0, 1) ? 1 : -1) * std::abs(x2 - x1); break;
+          case 4: x2 = x1 + uniform(-3 * s, 3 * s), y2 = y1 + uniform(-3 * s, 3 * s); break;
+          default: break;
+        }
+      } while (std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) > 32000 ||
+               std::abs(x2 - x1) > 32000 || std::abs(y2 - y1) > 32000);
+      const int op = uniform(0, 8);
+      const bool relative = op < 6 && op % 2 == 1;
+      if (relative) {
+        call("move_to", {x1, y1});
+        ref.cp_x = i16(x1), ref.cp_y = i16(y1);
+      }
+      if (op >= 6 && uniform(0, 5) != 0) {  // corners mostly in order
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+      }
+      const std::vector<int> args = relative ? std::vector<int>{x2 - x1, y2 - y1} : std::vector<int>{x1, y1, x2, y2};
+      static constexpr const char* kNames[] = {"line",      "line_rel",  "dashed_line", "dashed_line_rel", "wide_line",
+                                               "wide_line_rel", "fill_rect", "clear_rect",  "invert_rect"};
+      SCOPED_TRACE(testing::Message() << "round " << round << " scale " << s << " clip " << xmin << "," << ymin
+                                      << " " << xmax << "," << ymax << " origin " << ox << "," << oy << ": "
+                                      << kNames[op] << " " << x1 << "," << y1 << " " << x2 << "," << y2);
+      call(kNames[op], args);
+      using R = test::Reference::Rect;
+      switch (op) {
+        case 0: ref.line(i16(x1), i16(y1), i16(x2), i16(y2)); break;
+        case 1: ref.line_rel(i16(x2 - x1), i16(y2 - y1)); break;
+        case 2: ref.dashed_line(i16(x1), i16(y1), i16(x2), i16(y2)); break;
+        case 3: ref.dashed_line_rel(i16(x2 - x1), i16(y2 - y1)); break;
+        case 4: ref.wide_line(i16(x1), i16(y1), i16(x2), i16(y2)); break;
+        case 5: ref.wide_line_rel(i16(x2 - x1), i16(y2 - y1)); break;
+        case 6: ref.rect(R::fill, i16(x1), i16(y1), i16(x2), i16(y2)); break;
+        case 7: ref.rect(R::clear, i16(x1), i16(y1), i16(x2), i16(y2)); break;
+        default: ref.rect(R::invert, i16(x1), i16(y1), i16(x2), i16(y2)); break;
+      }
+      ASSERT_EQ(cp(), (Pixel{ref.cp_x, ref.cp_y}));
+      const auto words = h.pc().adapter().words();
+      ASSERT_TRUE(std::equal(ref.words.begin(), ref.words.end(), words.begin()) &&
+                  test::offscreen_untouched(h.pc().adapter()))
+          << first_difference();
+    }
+  }
+}
+
 TEST_F(Lines, ALineThatMapsToOneDevicePixelIsThatPixel) {
   call("set_clip", {0, 0, 8000, 6000});
   call("set_scale", {8});
@@ -205,19 +313,26 @@ TEST_F(Lines, ADashedLineStartsItsPatternAtTheVisibleEnd) {
 
 TEST_F(Lines, AnEmptyClipWindowDrawsNothing) {
   // Bounds stored crossed on one axis: no point is inside, so no line either; the
-  // clamped ends of an axis-parallel line would cross and lie outside the window.
-  for (const auto& [xmin, ymin, xmax, ymax] : std::vector<std::array<int, 4>>{{100, 300, 500, 200},
-                                                                              {500, 100, 400, 600}}) {
-    call("set_clip", {xmin, ymin, xmax, ymax});
-    call("set_origin", {200, 200});
-    call("line", {450, 150, 450, 650});
-    call("line", {50, 250, 700, 250});
-    call("line", {50, 50, 700, 700});
-    call("dashed_line", {450, 150, 450, 650});
-    call("fill_rect", {0, 0, 1000, 1000});
-    call("invert_rect", {0, 0, 1000, 1000});
+  // clamped ends of an axis-parallel line would cross and lie outside the window. At
+  // scale 2 the crossed, negative offset of a rectangle's corner would look up a huge
+  // ScaleTable index and come out to the right of the other corner.
+  for (const auto& [scale, origin] : std::vector<std::array<int, 2>>{{1, 200}, {2, 0}}) {
+    call("set_scale", {scale});
+    for (const auto& [xmin, ymin, xmax, ymax] : std::vector<std::array<int, 4>>{{100, 300, 500, 200},
+                                                                                {500, 100, 400, 600}}) {
+      call("set_clip", {xmin, ymin, xmax, ymax});
+      call("set_origin", {origin, origin});
+      for (const char* name : {"line", "dashed_line", "fill_rect", "invert_rect"}) {
+        for (const auto& [x1, y1, x2, y2] : std::vector<std::array<int, 4>>{
+                 {450, 150, 450, 650}, {50, 250, 700, 250}, {50, 50, 700, 700}, {0, 0, 1000, 1000}}) {
+          SCOPED_TRACE(testing::Message() << "scale " << scale << " clip " << xmin << "," << ymin << " " << xmax
+                                          << "," << ymax << ": " << name << " " << x1 << "," << y1);
+          call(name, {x1, y1, x2, y2});
+          EXPECT_TRUE(lit().empty());
+        }
+      }
+    }
   }
-  EXPECT_TRUE(lit().empty());
 }
 
 // Outside the contract: end points more than 32767 apart, and a window that maps off

@@ -211,7 +211,7 @@ void draw_diagonal(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
     masked_write(d, offset, BitMask[k]);
     const auto below = static_cast<uint16_t>(offset + kBytesPerRow);
     if (below < offset) {  // row 511 to row 512
-          forget_window(d);
+      forget_window(d);
       select_window_b(d);
     }
     offset = below;
