@@ -27,12 +27,7 @@ constexpr size_t kPlaneBytes = 4 * 768 * 128;
 struct Screen {
   Screen() {
     h.handshake(tvga::kRequestColourCount);
-    h.begin_call();
-    tvga::host::Words words;
-    tvga::host::push_far(words, h.place_output(2));
-    words.push_back(1);
-    tvga::host::push_far(words, h.place_output(1));
-    h.call(tvga::find_operation("enter_graphics"), words);
+    h.call_with_buffers("enter_graphics", 1);
     h.call("set_clip", {0, 0, 1023, 767});
   }
   tvga::host::Host h;

@@ -23,12 +23,7 @@ constexpr int16_t kBaseline = 300;
 struct Setup {
   Setup() {
     h.handshake(tvga::kRequestColourCount);
-    h.begin_call();
-    tvga::host::Words words;
-    tvga::host::push_far(words, h.place_output(2));
-    words.push_back(2);
-    tvga::host::push_far(words, h.place_output(1));
-    h.call(tvga::find_operation("enter_graphics"), words);
+    h.call_with_buffers("enter_graphics", 2);
     h.call("set_clip", {0, 0, 1023, 767});
     h.call("set_origin", {0, 0});
     h.call("set_colour", {15});

@@ -137,6 +137,22 @@ CallResult Host::call(std::string_view name, std::initializer_list<uint16_t> wor
   return call(slot, std::span<const uint16_t>(words.begin(), words.size()));
 }
 
+BuffersCall Host::call_with_buffers(std::string_view operation, uint16_t max_scale) {
+  const int slot = find_operation(operation);
+  if (slot < 0) throw HostError("no operation is called '" + std::string(operation) + "'");
+  begin_call();
+  const FarAddress segment_out = place_output(2);
+  const FarAddress status_out = place_output(1);
+  Words words;
+  push_far(words, segment_out);
+  words.push_back(max_scale);
+  push_far(words, status_out);
+  BuffersCall r{call(slot, words)};
+  r.scratch_segment = read16(segment_out);
+  r.status = read8(status_out);
+  return r;
+}
+
 Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   Handshake h;
   const std::array<uint16_t, 5> block{0xFFFF, 0xFFFF, 0xFFFF, host_request, colour_count_before};

@@ -46,6 +46,13 @@ struct CallResult {
   FarAddress far_address() const { return {cpu.dx, cpu.ax}; }
 };
 
+// What enter_graphics or acquire_buffers returned and wrote.
+struct BuffersCall {
+  CallResult call;
+  uint16_t scratch_segment = 0;  // the word at scratch_segment_out (FFFFh if not written)
+  uint8_t status = 0;            // the byte at status_out
+};
+
 struct Handshake {
   CallResult call;
   uint16_t resident_paragraphs = 0;
@@ -82,6 +89,8 @@ class Host {
   }
   // The same by name; throws HostError for a name that is not an operation.
   CallResult call(std::string_view name, std::initializer_list<uint16_t> words);
+  // enter_graphics or acquire_buffers (`operation`) with fresh result variables.
+  BuffersCall call_with_buffers(std::string_view operation, uint16_t max_scale);
   // Pushes `words` and far-calls `target`.
   CallResult far_call(FarAddress target, std::span<const uint16_t> words);
 

@@ -18,12 +18,7 @@ struct ColoursTest : ::testing::Test {
     ASSERT_TRUE(r.returned) << r.error;
   }
   void enter() {
-    h.begin_call();
-    host::Words words;
-    host::push_far(words, h.place_output(2));
-    words.push_back(1);
-    host::push_far(words, h.place_output(1));
-    ASSERT_TRUE(h.call(find_operation("enter_graphics"), words).returned);
+    ASSERT_TRUE(h.call_with_buffers("enter_graphics", 1).call.returned);
     call("set_clip", {0, 0, 1023, 767});
     call("set_origin", {0, 0});
   }

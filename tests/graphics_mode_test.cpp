@@ -19,24 +19,11 @@ constexpr uint8_t kNotWrittenByte = 0xFF;
 constexpr uint16_t kArenaEnd = pc::EmulatedPc::kArenaEndSegment;
 
 // What enter_graphics or acquire_buffers gave back and wrote.
-struct BufferCall {
-  host::CallResult call;
-  uint16_t scratch_segment;
-  uint8_t status;
-};
-
-BufferCall call_with_buffers(host::Host& h, std::string_view name, uint16_t max_scale) {
-  h.begin_call();
-  const FarAddress segment_out = h.place_output(2);
-  const FarAddress status_out = h.place_output(1);
-  host::Words words;
-  host::push_far(words, segment_out);
-  words.push_back(max_scale);
-  host::push_far(words, status_out);
-  const host::CallResult r = h.call(find_operation(name), words);
-  EXPECT_TRUE(r.returned) << r.error;
-  EXPECT_EQ(r.word(), 0);
-  return {r, h.read16(segment_out), h.read8(status_out)};
+host::BuffersCall call_with_buffers(host::Host& h, std::string_view name, uint16_t max_scale) {
+  const host::BuffersCall r = h.call_with_buffers(name, max_scale);
+  EXPECT_TRUE(r.call.returned) << r.call.error;
+  EXPECT_EQ(r.call.word(), 0);
+  return r;
 }
 
 void call(host::Host& h, std::string_view name, std::initializer_list<uint16_t> words = {}) {
@@ -79,7 +66,7 @@ TEST_P(ScaleTableBlock, IsSizedByMaxScaleAndPlacedHigh) {
   host::Host h;
   h.handshake(kRequestColourCount);
   const int before = allocated_blocks(h);
-  const BufferCall r = call_with_buffers(h, "acquire_buffers", c.max_scale);
+  const host::BuffersCall r = call_with_buffers(h, "acquire_buffers", c.max_scale);
   EXPECT_EQ(r.status, 0);
   const GraphicsModeState& g = h.driver().graphics;
   EXPECT_EQ(r.scratch_segment, g.scratch_start.segment);
@@ -112,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(MaxScales, ScaleTableBlock,
 
 TEST_F(Loaded, AcquireBuffersKeepsTheModeAndSetsNormalDrawing) {
   call(h, "highlight_mode");
-  const BufferCall r = call_with_buffers(h, "acquire_buffers", 2);
+  const host::BuffersCall r = call_with_buffers(h, "acquire_buffers", 2);
   EXPECT_EQ(r.call.bytes_removed, 10);
   EXPECT_EQ(h.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
   EXPECT_EQ(g().graphics_active, 0);
@@ -122,9 +109,9 @@ TEST_F(Loaded, AcquireBuffersKeepsTheModeAndSetsNormalDrawing) {
 }
 
 TEST_F(Loaded, ASecondAcquireKeepsBothBlocksAndTheTableSize) {
-  const BufferCall first = call_with_buffers(h, "acquire_buffers", 2);
+  const host::BuffersCall first = call_with_buffers(h, "acquire_buffers", 2);
   const uint16_t table = g().scale_table_segment;
-  const BufferCall second = call_with_buffers(h, "acquire_buffers", 8);
+  const host::BuffersCall second = call_with_buffers(h, "acquire_buffers", 8);
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.scratch_segment, first.scratch_segment);
   EXPECT_EQ(g().scale_table_segment, table);
@@ -136,7 +123,7 @@ TEST_F(Loaded, ASecondAcquireKeepsBothBlocksAndTheTableSize) {
 TEST_F(Loaded, EnterGraphicsSwitchesModeAndResetsScaleAndColourMode) {
   h.pc().bios().select_display_page(2);
   call(h, "xor_mode");
-  const BufferCall r = call_with_buffers(h, "enter_graphics", 4);
+  const host::BuffersCall r = call_with_buffers(h, "enter_graphics", 4);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.scratch_segment, g().scratch_start.segment);
   EXPECT_NE(g().scale_table_segment, 0);
@@ -158,7 +145,7 @@ TEST_F(Loaded, ASecondEnterGraphicsDoesNotClearButResetsTheScale) {
   flush_video_writes(h.driver());
   call(h, "xor_mode");
 
-  const BufferCall r = call_with_buffers(h, "enter_graphics", 4);
+  const host::BuffersCall r = call_with_buffers(h, "enter_graphics", 4);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(h.pc().adapter().pixel(10, 600), 5);
   EXPECT_EQ(h.driver().drawing.scale, 1);
@@ -257,7 +244,7 @@ TEST_P(OutOfMemory, ReportsTheStatusAndKeepsWhatItGot) {
   host::Host h(host::HostOptions{.free_paragraphs = c.free});
   h.handshake(kRequestColourCount);
   h.call("xor_mode", {});
-  const BufferCall r = call_with_buffers(h, c.operation, c.max_scale);
+  const host::BuffersCall r = call_with_buffers(h, c.operation, c.max_scale);
   const GraphicsModeState& g = h.driver().graphics;
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(g.scale_table_segment != 0, c.table);

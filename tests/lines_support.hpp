@@ -391,13 +391,8 @@ struct HostScreen : ::testing::Test {
   }
 
   void enter(uint16_t max_scale) {
-    h.begin_call();
-    host::Words words;
-    host::push_far(words, h.place_output(2));
-    words.push_back(max_scale);
-    host::push_far(words, h.place_output(1));
-    const host::CallResult r = h.call(find_operation("enter_graphics"), words);
-    ASSERT_TRUE(r.returned) << r.error;
+    const host::BuffersCall r = h.call_with_buffers("enter_graphics", max_scale);
+    ASSERT_TRUE(r.call.returned) << r.call.error;
   }
 
   // Calls `name`, checking that it came back having removed its parameters.

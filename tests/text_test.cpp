@@ -36,12 +36,7 @@ class Screen {
  public:
   Screen() {
     h.handshake(kRequestColourCount);
-    h.begin_call();
-    host::Words words;
-    host::push_far(words, h.place_output(2));
-    words.push_back(4);
-    host::push_far(words, h.place_output(1));
-    EXPECT_TRUE(h.call(find_operation("enter_graphics"), words).returned);
+    EXPECT_TRUE(h.call_with_buffers("enter_graphics", 4).call.returned);
     call("set_clip", {0, 0, 1023, 767});
     call("set_origin", {0, 0});
     call("set_colour", {15});
