@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "pc/vga.hpp"
@@ -283,31 +284,29 @@ class PcVgaRuns : public ::testing::Test {
   EmulatedAdapter plain;
 };
 
-TEST_F(PcVgaRuns, RunMatchesTheByteLoop) {
-  for (int i = 0; i < kCases; ++i) {
-    randomize_state();
-    const uint16_t segment = any_segment();
-    const uint16_t offset = any_offset();
-    const uint32_t count = any_count();
-    const uint8_t data = any_byte();
-    fast.masked_write_run(segment, offset, count, data);
-    plain.VideoAdapter::masked_write_run(segment, offset, count, data);
-    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
-                              << " count " << count;
-  }
-}
-
-TEST_F(PcVgaRuns, PlainWriteRunMatchesTheByteLoop) {
-  for (int i = 0; i < kCases; ++i) {
-    randomize_state();
-    const uint16_t segment = any_segment();
-    const uint16_t offset = any_offset();
-    const uint32_t count = any_count();
-    const uint8_t data = any_byte();
-    fast.write_run(segment, offset, count, data);
-    plain.VideoAdapter::write_run(segment, offset, count, data);
-    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
-                              << " count " << count;
+// The latch-loading run and the plain write run against their byte loops.
+TEST_F(PcVgaRuns, RunsMatchTheByteLoop) {
+  using Run = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
+  const std::pair<const char*, std::pair<Run, Run>> runs[] = {
+      {"masked_write_run",
+       {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.masked_write_run(s, o, n, v); },
+        [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::masked_write_run(s, o, n, v); }}},
+      {"write_run",
+       {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.write_run(s, o, n, v); },
+        [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::write_run(s, o, n, v); }}},
+  };
+  for (const auto& [name, run] : runs) {
+    for (int i = 0; i < kCases; ++i) {
+      randomize_state();
+      const uint16_t segment = any_segment();
+      const uint16_t offset = any_offset();
+      const uint32_t count = any_count();
+      const uint8_t data = any_byte();
+      run.first(fast, segment, offset, count, data);
+      run.second(plain, segment, offset, count, data);
+      ASSERT_TRUE(same_state()) << name << " case " << i << ": " << std::hex << segment << ":" << offset
+                                << " count " << count;
+    }
   }
 }
 
