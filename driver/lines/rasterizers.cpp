@@ -85,23 +85,33 @@ inline bool minor_moves(Stepping& s) {
   return moves;
 }
 
-// x-major stepping from the left end, one pixel per write.
-template <bool kChecked, class Pen>
-void step_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
-  Stepping st = stepping(magnitude(wrap(xb - xa)), magnitude(wrap(yb - ya)));
-  if (xa > xb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
+enum class Major { x, y };
+
+// Stepping along the major axis from its low end (x-major: left to right; y-major: top
+// down), one pixel per write. (a, b) are the major and minor coordinates.
+template <Major kMajor, bool kChecked, class Pen>
+void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  constexpr bool kX = kMajor == Major::x;
+  int16_t a_start = kX ? xa : ya, a_end = kX ? xb : yb;
+  int16_t b_start = kX ? ya : xa, b_end = kX ? yb : xb;
+  Stepping st = stepping(magnitude(wrap(a_end - a_start)), magnitude(wrap(b_end - b_start)));
+  if (a_start > a_end) {
+    std::swap(a_start, a_end);
+    std::swap(b_start, b_end);
   }
-  const int16_t minor_step = ya <= yb ? 1 : -1;
+  const int16_t minor_step = b_start <= b_end ? 1 : -1;
   forget_window(d);
-  int16_t x = xa;
-  int16_t y = ya;
+  int16_t a = a_start;
+  int16_t b = b_start;
   for (;;) {
-    step_pixel<kChecked>(d, x, y, pen);
-    if (x >= xb) break;
-    ++x;
-    if (minor_moves(st)) y = wrap(y + minor_step);
+    if constexpr (kX) {
+      step_pixel<kChecked>(d, a, b, pen);
+    } else {
+      step_pixel<kChecked>(d, b, a, pen);
+    }
+    if (a >= a_end) break;
+    ++a;
+    if (minor_moves(st)) b = wrap(b + minor_step);
   }
 }
 
@@ -142,26 +152,6 @@ void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
     }
     if (at_end) break;
     y = wrap(y + minor_step);
-  }
-}
-
-// y-major stepping from the top end; the same with the axes exchanged.
-template <bool kChecked, class Pen>
-void step_y_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
-  Stepping st = stepping(magnitude(wrap(yb - ya)), magnitude(wrap(xb - xa)));
-  if (ya > yb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
-  }
-  const int16_t minor_step = xa <= xb ? 1 : -1;
-  forget_window(d);
-  int16_t x = xa;
-  int16_t y = ya;
-  for (;;) {
-    step_pixel<kChecked>(d, x, y, pen);
-    if (y >= yb) break;
-    ++y;
-    if (minor_moves(st)) x = wrap(x + minor_step);
   }
 }
 
@@ -269,9 +259,9 @@ void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t
     }
   } else if (dx < dy) {
     if (checked) {
-      step_y_major<true>(d, xa, ya, xb, yb, SolidPen{});
+      step_walk<Major::y, true>(d, xa, ya, xb, yb, SolidPen{});
     } else {
-      step_y_major<false>(d, xa, ya, xb, yb, SolidPen{});
+      step_walk<Major::y, false>(d, xa, ya, xb, yb, SolidPen{});
     }
   } else if (checked) {
     // With |dx| = |dy| the x-major walk moves y on every step: the diagonal's pixels.
@@ -288,14 +278,14 @@ void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_
   const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
   if (dx >= dy) {
     if (checked) {
-      step_x_major<true>(d, xa, ya, xb, yb, DashedPen{});
+      step_walk<Major::x, true>(d, xa, ya, xb, yb, DashedPen{});
     } else {
-      step_x_major<false>(d, xa, ya, xb, yb, DashedPen{});
+      step_walk<Major::x, false>(d, xa, ya, xb, yb, DashedPen{});
     }
   } else if (checked) {
-    step_y_major<true>(d, xa, ya, xb, yb, DashedPen{});
+    step_walk<Major::y, true>(d, xa, ya, xb, yb, DashedPen{});
   } else {
-    step_y_major<false>(d, xa, ya, xb, yb, DashedPen{});
+    step_walk<Major::y, false>(d, xa, ya, xb, yb, DashedPen{});
   }
 }
 
