@@ -87,24 +87,33 @@ inline bool minor_moves(Stepping& s) {
 
 enum class Major { x, y };
 
-// Stepping along the major axis from its low end (x-major: left to right; y-major: top
-// down), one pixel per write. (a, b) are the major and minor coordinates.
-template <Major kMajor, bool kChecked, class Pen>
-void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+// A walk along the major axis from its low end (x-major: left to right; y-major: top
+// down): a and b are the major and minor coordinates of the current pixel.
+struct AxisWalk {
+  int16_t a, a_end, b, minor_step;
+  Stepping stepping;
+};
+
+template <Major kMajor>
+AxisWalk start_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   constexpr bool kX = kMajor == Major::x;
   int16_t a_start = kX ? xa : ya, a_end = kX ? xb : yb;
   int16_t b_start = kX ? ya : xa, b_end = kX ? yb : xb;
-  Stepping st = stepping(magnitude(wrap(a_end - a_start)), magnitude(wrap(b_end - b_start)));
+  const Stepping st = stepping(magnitude(wrap(a_end - a_start)), magnitude(wrap(b_end - b_start)));
   if (a_start > a_end) {
     std::swap(a_start, a_end);
     std::swap(b_start, b_end);
   }
-  const int16_t minor_step = b_start <= b_end ? 1 : -1;
   forget_window(d);
-  int16_t a = a_start;
-  int16_t b = b_start;
+  return {a_start, a_end, b_start, static_cast<int16_t>(b_start <= b_end ? 1 : -1), st};
+}
+
+// One pixel per write.
+template <Major kMajor, bool kChecked, class Pen>
+void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(d, xa, ya, xb, yb);
   for (;;) {
-    if constexpr (kX) {
+    if constexpr (kMajor == Major::x) {
       step_pixel<kChecked>(d, a, b, pen);
     } else {
       step_pixel<kChecked>(d, b, a, pen);
@@ -122,20 +131,12 @@ void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pe
 // A checked walk cuts its runs to the screen.
 template <bool kChecked>
 void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  Stepping st = stepping(magnitude(wrap(xb - xa)), magnitude(wrap(yb - ya)));
-  if (xa > xb) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
-  }
-  const int16_t minor_step = ya <= yb ? 1 : -1;
-  forget_window(d);
-  int16_t x = xa;
-  int16_t y = ya;
+  auto [x, x_end, y, minor_step, st] = start_walk<Major::x>(d, xa, ya, xb, yb);
   for (;;) {
     const int16_t run_start = x;
     bool at_end = false;
     for (;;) {
-      if (x >= xb) {
+      if (x >= x_end) {
         at_end = true;
         break;
       }
