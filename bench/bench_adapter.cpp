@@ -17,9 +17,9 @@ constexpr uint32_t kRowBytes = 128;
 constexpr int64_t kAddresses = int64_t{kRows} * kRowBytes;  // 98,304
 constexpr size_t kPlaneBytes = 4 * static_cast<size_t>(kAddresses);
 
-void set_graphics(tvga::pc::EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
-  adapter.write_port(tvga::kGraphicsIndexPort, index);
-  adapter.write_port(tvga::kGraphicsDataPort, value);
+void set_graphics(planar16::pc::EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
+  adapter.write_port(planar16::kGraphicsIndexPort, index);
+  adapter.write_port(planar16::kGraphicsDataPort, value);
 }
 
 void report(benchmark::State& state) {
@@ -30,15 +30,15 @@ void report(benchmark::State& state) {
 }
 
 void BM_MaskedWriteRunsScreen(benchmark::State& state) {
-  tvga::pc::EmulatedAdapter adapter;
-  tvga::pc::EmulatedVideoBios bios(adapter);
+  planar16::pc::EmulatedAdapter adapter;
+  planar16::pc::EmulatedVideoBios bios(adapter);
   bios.set_video_mode(0x5F);
   set_graphics(adapter, 6, 0x01);  // A000h-BFFFh, as the driver opens it
   set_graphics(adapter, 3, 0x10);  // OR
-  tvga::VideoAdapter& video = adapter;
+  planar16::VideoAdapter& video = adapter;
   for (auto _ : state) {
     for (int y = 0; y < kRows; ++y) {
-      const uint16_t window = y < 512 ? tvga::kWindowA : tvga::kWindowB;
+      const uint16_t window = y < 512 ? planar16::kWindowA : planar16::kWindowB;
       video.masked_write_run(window, static_cast<uint16_t>(y * kRowBytes), kRowBytes, 0xFF);
     }
     benchmark::ClobberMemory();

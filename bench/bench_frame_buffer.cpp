@@ -8,15 +8,15 @@
 namespace {
 
 void BM_WritePixelPreparedDiagonal(benchmark::State& state) {
-  tvga::pc::EmulatedPc pc;
+  planar16::pc::EmulatedPc pc;
   pc.bios().set_video_mode(0x5F);
-  tvga::Driver d{pc.platform()};
-  tvga::write_graphics(d, 6, static_cast<uint8_t>(tvga::read_graphics(d, 6) & 0xF3));
+  planar16::Driver d{pc.platform()};
+  planar16::write_graphics(d, 6, static_cast<uint8_t>(planar16::read_graphics(d, 6) & 0xF3));
   d.video.plane_mask = 0x0F;
-  tvga::prepare_plotting(d);
+  planar16::prepare_plotting(d);
   for (auto _ : state) {
-    for (int16_t i = 0; i < 768; ++i) tvga::write_pixel_prepared(d, i, i);
-    tvga::flush_video_writes(d);
+    for (int16_t i = 0; i < 768; ++i) planar16::write_pixel_prepared(d, i, i);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 768);

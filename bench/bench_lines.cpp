@@ -26,11 +26,11 @@ constexpr size_t kPlaneBytes = 4 * 768 * 128;
 // A host in graphics mode, clip window = the screen, colour 15, normal drawing.
 struct Screen {
   Screen() {
-    h.handshake(tvga::kRequestColourCount);
+    h.handshake(planar16::kRequestColourCount);
     h.call_with_buffers("enter_graphics", 1);
     h.call("set_clip", {0, 0, 1023, 767});
   }
-  tvga::host::Host h;
+  planar16::host::Host h;
 };
 
 void per_pixel(benchmark::State& state, int pixels) {
@@ -45,7 +45,7 @@ void per_call(benchmark::State& state) {
 
 void BM_FillRectFullScreenThroughFrame(benchmark::State& state) {
   Screen s;
-  const int slot = tvga::find_operation("fill_rect");
+  const int slot = planar16::find_operation("fill_rect");
   for (auto _ : state) {
     s.h.call(slot, {0, 0, 1023, 767});
     benchmark::ClobberMemory();
@@ -75,10 +75,10 @@ constexpr LineCase kYMajor = {100, 0, 400, 767, 768};
 
 void line_through_driver(benchmark::State& state, LineCase c) {
   Screen s;
-  tvga::Driver& d = s.h.driver();
+  planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    tvga::line(d, c.x1, c.y1, c.x2, c.y2);
-    tvga::flush_video_writes(d);
+    planar16::line(d, c.x1, c.y1, c.x2, c.y2);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   per_pixel(state, c.pixels);
@@ -130,7 +130,7 @@ BENCHMARK(BM_BaselineBresenhamYMajor768);
 void BM_OnePixelLineRelThroughFrame(benchmark::State& state) {
   Screen s;
   s.h.call("move_to", {500, 300});
-  const int slot = tvga::find_operation("line_rel");
+  const int slot = planar16::find_operation("line_rel");
   for (auto _ : state) {
     s.h.call(slot, {0, 0});
     benchmark::ClobberMemory();
@@ -141,7 +141,7 @@ BENCHMARK(BM_OnePixelLineRelThroughFrame);
 
 void BM_BaselineReservedOpThroughFrame(benchmark::State& state) {
   Screen s;
-  const int slot = tvga::find_operation("reserved_op");
+  const int slot = planar16::find_operation("reserved_op");
   for (auto _ : state) {
     s.h.call(slot, {0, 0, 0});
     benchmark::ClobberMemory();

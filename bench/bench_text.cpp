@@ -22,7 +22,7 @@ constexpr int16_t kBaseline = 300;
 // A host in graphics mode (ScaleTable up to divisor 2), whole-screen clip, colour 15.
 struct Setup {
   Setup() {
-    h.handshake(tvga::kRequestColourCount);
+    h.handshake(planar16::kRequestColourCount);
     h.call_with_buffers("enter_graphics", 2);
     h.call("set_clip", {0, 0, 1023, 767});
     h.call("set_origin", {0, 0});
@@ -35,12 +35,12 @@ struct Setup {
     h.call("set_clip", {0, 0, 2047, 1535});
     h.begin_call();
   }
-  tvga::FarAddress line() {
+  planar16::FarAddress line() {
     std::string s;
     for (int i = 0; i < kCharacters; ++i) s += static_cast<char>('!' + i);
     return h.place_counted_string(s);
   }
-  tvga::host::Host h;
+  planar16::host::Host h;
 };
 
 void per_character(benchmark::State& state) {
@@ -52,12 +52,12 @@ void per_character(benchmark::State& state) {
 // range(0): the line's first column (0 byte-aligned, 3 shifted).
 void BM_BitmapTextLine(benchmark::State& state) {
   Setup s;
-  const tvga::FarAddress str = s.line();
+  const planar16::FarAddress str = s.line();
   const auto x = static_cast<int16_t>(state.range(0));
-  tvga::Driver& d = s.h.driver();
+  planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    tvga::text_p(d, str, x, kBaseline);
-    tvga::flush_video_writes(d);
+    planar16::text_p(d, str, x, kBaseline);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -67,10 +67,10 @@ BENCHMARK(BM_BitmapTextLine)->Arg(0)->Arg(3);
 // The area of the bitmap line, filled; per 8 × 8 cell.
 void BM_FillRectTextArea(benchmark::State& state) {
   Setup s;
-  tvga::Driver& d = s.h.driver();
+  planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    tvga::fill_rect(d, 0, kBaseline - 7, 8 * kCharacters - 1, kBaseline);
-    tvga::flush_video_writes(d);
+    planar16::fill_rect(d, 0, kBaseline - 7, 8 * kCharacters - 1, kBaseline);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -80,11 +80,11 @@ BENCHMARK(BM_FillRectTextArea);
 void BM_StrokeTextLineSize3(benchmark::State& state) {
   Setup s;
   s.halve_scale();
-  const tvga::FarAddress str = s.line();
-  tvga::Driver& d = s.h.driver();
+  const planar16::FarAddress str = s.line();
+  planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    tvga::scaled_text_p(d, str, 0, 2 * kBaseline, 3);
-    tvga::flush_video_writes(d);
+    planar16::scaled_text_p(d, str, 0, 2 * kBaseline, 3);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -95,25 +95,25 @@ BENCHMARK(BM_StrokeTextLineSize3);
 void BM_StrokeLinesSize3(benchmark::State& state) {
   Setup s;
   s.halve_scale();
-  std::vector<tvga::StrokeMove> moves;
+  std::vector<planar16::StrokeMove> moves;
   for (int i = 0; i < kCharacters; ++i) {
-    for (const uint16_t word : tvga::primary_glyph(static_cast<uint8_t>('!' + i))) {
-      if (word == tvga::kEndOfGlyph) break;
-      const tvga::StrokeMove m = tvga::decode_stroke(word);
+    for (const uint16_t word : planar16::primary_glyph(static_cast<uint8_t>('!' + i))) {
+      if (word == planar16::kEndOfGlyph) break;
+      const planar16::StrokeMove m = planar16::decode_stroke(word);
       moves.push_back({static_cast<int16_t>(3 * m.dx), static_cast<int16_t>(3 * m.dy), m.pen_down});
     }
   }
-  tvga::Driver& d = s.h.driver();
+  planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    tvga::move_to(d, 0, 2 * kBaseline);
-    for (const tvga::StrokeMove& m : moves) {
+    planar16::move_to(d, 0, 2 * kBaseline);
+    for (const planar16::StrokeMove& m : moves) {
       if (m.pen_down) {
-        tvga::line_rel(d, m.dx, m.dy);
+        planar16::line_rel(d, m.dx, m.dy);
       } else {
-        tvga::move_rel(d, m.dx, m.dy);
+        planar16::move_rel(d, m.dx, m.dy);
       }
     }
-    tvga::flush_video_writes(d);
+    planar16::flush_video_writes(d);
     benchmark::ClobberMemory();
   }
   per_character(state);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tvga::host {
+namespace planar16::host {
 namespace {
 
 constexpr uint16_t kHostParagraphs = 0x1000;  // 64 KB: records below, stack at the top
@@ -172,4 +172,4 @@ Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   return h;
 }
 
-}  // namespace tvga::host
+}  // namespace planar16::host

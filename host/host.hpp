@@ -20,7 +20,7 @@
 #include "entry/operation_table.hpp"
 #include "pc/emulated_pc.hpp"
 
-namespace tvga::host {
+namespace planar16::host {
 
 struct HostOptions {
   // Size of the block the image is loaded into (the handshake may shrink it).
@@ -116,4 +116,4 @@ class Host {
   std::optional<uint16_t> unknown_gate_;  // a gate the driver did not know, met in this call
 };
 
-}  // namespace tvga::host
+}  // namespace planar16::host

@@ -4,7 +4,7 @@
 
 #include "platform/native_gate.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr uint8_t kJumpShort = 0xEB;
 constexpr uint8_t kReturnFar = 0xCB;
 constexpr uint8_t kReturnFarRemoving = 0xCA;
 
-std::string at_text(const char* what, const tvga::CpuState& regs) {
+std::string at_text(const char* what, const planar16::CpuState& regs) {
   char text[96];
   std::snprintf(text, sizeof text, "%s at %04X:%04X", what, regs.cs, regs.ip);
   return text;
@@ -21,8 +21,8 @@ std::string at_text(const char* what, const tvga::CpuState& regs) {
 
 }  // namespace
 
-CallOutcome FarCallCpu::far_call(tvga::CpuState& regs, tvga::FarAddress target) {
-  const tvga::FarAddress return_point{regs.cs, regs.ip};
+CallOutcome FarCallCpu::far_call(planar16::CpuState& regs, planar16::FarAddress target) {
+  const planar16::FarAddress return_point{regs.cs, regs.ip};
   push(regs, regs.cs);
   push(regs, regs.ip);
   regs.cs = target.segment;
@@ -39,7 +39,7 @@ CallOutcome FarCallCpu::far_call(tvga::CpuState& regs, tvga::FarAddress target) 
   return {"far call did not return"};
 }
 
-FarCallCpu::Step FarCallCpu::step(tvga::CpuState& regs) {
+FarCallCpu::Step FarCallCpu::step(planar16::CpuState& regs) {
   switch (code_byte(regs, 0)) {
     case kJumpNear:
       regs.ip = static_cast<uint16_t>(regs.ip + 3 + code_word(regs, 1));
@@ -58,8 +58,8 @@ FarCallCpu::Step FarCallCpu::step(tvga::CpuState& regs) {
       regs.sp = static_cast<uint16_t>(regs.sp + parameter_bytes);
       return Step::next;
     }
-    case tvga::kNativeGateOpcode0:
-      if (code_byte(regs, 1) != tvga::kNativeGateOpcode1) return Step::not_code;
+    case planar16::kNativeGateOpcode0:
+      if (code_byte(regs, 1) != planar16::kNativeGateOpcode1) return Step::not_code;
       if (!gate_handler_) return Step::no_handler;
       gate_handler_(regs, code_word(regs, 2));
       return Step::next;
@@ -67,23 +67,23 @@ FarCallCpu::Step FarCallCpu::step(tvga::CpuState& regs) {
   }
 }
 
-void FarCallCpu::push(tvga::CpuState& regs, uint16_t value) {
+void FarCallCpu::push(planar16::CpuState& regs, uint16_t value) {
   regs.sp = static_cast<uint16_t>(regs.sp - 2);
   memory_.write16({regs.ss, regs.sp}, value);
 }
 
-uint16_t FarCallCpu::pop(tvga::CpuState& regs) {
+uint16_t FarCallCpu::pop(planar16::CpuState& regs) {
   const uint16_t value = memory_.read16({regs.ss, regs.sp});
   regs.sp = static_cast<uint16_t>(regs.sp + 2);
   return value;
 }
 
-uint8_t FarCallCpu::code_byte(const tvga::CpuState& regs, uint16_t past_ip) const {
-  return memory_.read8(tvga::FarAddress{regs.cs, regs.ip}.plus(past_ip));
+uint8_t FarCallCpu::code_byte(const planar16::CpuState& regs, uint16_t past_ip) const {
+  return memory_.read8(planar16::FarAddress{regs.cs, regs.ip}.plus(past_ip));
 }
 
-uint16_t FarCallCpu::code_word(const tvga::CpuState& regs, uint16_t past_ip) const {
-  return memory_.read16(tvga::FarAddress{regs.cs, regs.ip}.plus(past_ip));
+uint16_t FarCallCpu::code_word(const planar16::CpuState& regs, uint16_t past_ip) const {
+  return memory_.read16(planar16::FarAddress{regs.cs, regs.ip}.plus(past_ip));
 }
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

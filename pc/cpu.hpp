@@ -21,7 +21,7 @@
 #include "platform/cpu.hpp"
 #include "platform/far_address.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 struct CallOutcome {
   std::string error;  // empty when the call returned
@@ -30,7 +30,7 @@ struct CallOutcome {
 
 class FarCallCpu {
  public:
-  using GateHandler = std::function<void(tvga::CpuState&, uint16_t gate)>;
+  using GateHandler = std::function<void(planar16::CpuState&, uint16_t gate)>;
 
   // Instructions one call may run before it counts as not returning.
   static constexpr uint32_t kStepLimit = 1000;
@@ -41,19 +41,19 @@ class FarCallCpu {
 
   // Pushes regs.cs then regs.ip (the return point) on SS:SP, jumps to `target` and runs
   // until CS:IP is the return point again.
-  CallOutcome far_call(tvga::CpuState& regs, tvga::FarAddress target);
+  CallOutcome far_call(planar16::CpuState& regs, planar16::FarAddress target);
 
  private:
   enum class Step { next, not_code, no_handler };
 
-  Step step(tvga::CpuState& regs);
-  void push(tvga::CpuState& regs, uint16_t value);
-  uint16_t pop(tvga::CpuState& regs);
-  uint8_t code_byte(const tvga::CpuState& regs, uint16_t past_ip) const;
-  uint16_t code_word(const tvga::CpuState& regs, uint16_t past_ip) const;
+  Step step(planar16::CpuState& regs);
+  void push(planar16::CpuState& regs, uint16_t value);
+  uint16_t pop(planar16::CpuState& regs);
+  uint8_t code_byte(const planar16::CpuState& regs, uint16_t past_ip) const;
+  uint16_t code_word(const planar16::CpuState& regs, uint16_t past_ip) const;
 
   Memory& memory_;
   GateHandler gate_handler_;
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 namespace {
 
@@ -97,42 +97,42 @@ void DosArena::split(uint16_t mcb, bool last, uint16_t owner, uint16_t size, uin
   memory_.fill({rest, kUnusedOffset}, kUnusedBytes, 0);
 }
 
-tvga::DosAllocation DosArena::allocate_memory(uint16_t paragraphs) {
+planar16::DosAllocation DosArena::allocate_memory(uint16_t paragraphs) {
   const Chain chain = walk();
-  if (chain.damaged) return {tvga::DosError::arena_damaged, 0, 0};
+  if (chain.damaged) return {planar16::DosError::arena_damaged, 0, 0};
   const std::vector<Run> runs = free_runs(chain.blocks);
   const auto fit = std::find_if(runs.begin(), runs.end(),
                                 [&](const Run& run) { return run.size >= paragraphs; });
-  if (fit == runs.end()) return {tvga::DosError::insufficient_memory, 0, largest_of(runs)};
+  if (fit == runs.end()) return {planar16::DosError::insufficient_memory, 0, largest_of(runs)};
   // DOS merges the free blocks it passes on its way to the first fit.
   for (auto run = runs.begin(); run != fit; ++run) merge(chain.blocks, *run);
   const BlockInfo& block = chain.blocks[fit->first];
   split(block.mcb, chain.blocks[fit->last].last, owner_, fit->size, paragraphs);
-  return {tvga::DosError::none, static_cast<uint16_t>(block.mcb + 1), 0};
+  return {planar16::DosError::none, static_cast<uint16_t>(block.mcb + 1), 0};
 }
 
-tvga::DosError DosArena::free_memory(uint16_t segment) {
+planar16::DosError DosArena::free_memory(uint16_t segment) {
   const Chain chain = walk();
-  if (chain.damaged) return tvga::DosError::arena_damaged;
+  if (chain.damaged) return planar16::DosError::arena_damaged;
   const std::optional<size_t> index = find_block(chain.blocks, segment);
-  if (!index) return tvga::DosError::invalid_block;
+  if (!index) return planar16::DosError::invalid_block;
   memory_.write16({chain.blocks[*index].mcb, kOwnerOffset}, 0);
-  return tvga::DosError::none;
+  return planar16::DosError::none;
 }
 
-tvga::DosResize DosArena::resize_memory(uint16_t segment, uint16_t paragraphs) {
+planar16::DosResize DosArena::resize_memory(uint16_t segment, uint16_t paragraphs) {
   const Chain chain = walk();
-  if (chain.damaged) return {tvga::DosError::arena_damaged, 0};
+  if (chain.damaged) return {planar16::DosError::arena_damaged, 0};
   const std::optional<size_t> index = find_block(chain.blocks, segment);
-  if (!index) return {tvga::DosError::invalid_block, 0};
+  if (!index) return {planar16::DosError::invalid_block, 0};
   const Run run = run_from(chain.blocks, *index);
-  if (paragraphs > run.size) return {tvga::DosError::insufficient_memory, run.size};
+  if (paragraphs > run.size) return {planar16::DosError::insufficient_memory, run.size};
   const BlockInfo& block = chain.blocks[*index];
   split(block.mcb, chain.blocks[run.last].last, block.owner, run.size, paragraphs);
-  return {tvga::DosError::none, 0};
+  return {planar16::DosError::none, 0};
 }
 
-void DosArena::display_string(tvga::FarAddress text) {
+void DosArena::display_string(planar16::FarAddress text) {
   std::string bytes;
   for (uint32_t i = 0; i < kStringScanLimit; ++i) {
     const uint8_t byte = memory_.read8(text.plus(static_cast<uint16_t>(i)));
@@ -150,4 +150,4 @@ std::vector<BlockInfo> DosArena::blocks() const { return walk().blocks; }
 
 uint16_t DosArena::largest_free() const { return largest_of(free_runs(walk().blocks)); }
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -24,7 +24,7 @@
 #include "pc/memory.hpp"
 #include "platform/dos.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 struct BlockInfo {
   uint16_t mcb = 0;  // segment of the MCB; the block starts at mcb + 1
@@ -34,7 +34,7 @@ struct BlockInfo {
   friend bool operator==(const BlockInfo&, const BlockInfo&) = default;
 };
 
-class DosArena final : public tvga::DosServices {
+class DosArena final : public planar16::DosServices {
  public:
   // The owner DOS gives its own blocks; allocations carry it until a process is set.
   static constexpr uint16_t kDefaultOwner = 0x0008;
@@ -45,10 +45,10 @@ class DosArena final : public tvga::DosServices {
   // first paragraph past the arena, A000h for 640 KB).
   DosArena(Memory& memory, uint16_t first_mcb, uint16_t end_segment);
 
-  tvga::DosAllocation allocate_memory(uint16_t paragraphs) override;
-  tvga::DosError free_memory(uint16_t segment) override;
-  tvga::DosResize resize_memory(uint16_t segment, uint16_t paragraphs) override;
-  void display_string(tvga::FarAddress text) override;
+  planar16::DosAllocation allocate_memory(uint16_t paragraphs) override;
+  planar16::DosError free_memory(uint16_t segment) override;
+  planar16::DosResize resize_memory(uint16_t segment, uint16_t paragraphs) override;
+  void display_string(planar16::FarAddress text) override;
 
   // Owner written into blocks allocated from now on. Owner 0 would mark them free.
   void set_current_owner(uint16_t psp) { owner_ = psp; }
@@ -101,4 +101,4 @@ class DosArena final : public tvga::DosServices {
   std::string displayed_;
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -1,8 +1,8 @@
 #include "pc/emulated_pc.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 EmulatedPc::EmulatedPc()
     : dos_(memory_, kFirstMcbSegment, kArenaEndSegment), bios_(adapter_), cpu_(memory_) {}
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

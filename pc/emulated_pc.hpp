@@ -11,7 +11,7 @@
 #include "pc/video_bios.hpp"
 #include "platform/platform.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 class EmulatedPc {
  public:
@@ -32,7 +32,7 @@ class EmulatedPc {
   const EmulatedVideoBios& bios() const { return bios_; }
   FarCallCpu& cpu() { return cpu_; }
 
-  tvga::Platform platform() { return {memory_, dos_, bios_, adapter_}; }
+  planar16::Platform platform() { return {memory_, dos_, bios_, adapter_}; }
 
  private:
   Memory memory_;
@@ -42,4 +42,4 @@ class EmulatedPc {
   FarCallCpu cpu_;
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 namespace {
 
@@ -16,11 +16,11 @@ uint32_t chunk_before_wrap(uint32_t linear, uint64_t remaining) {
 
 Memory::Memory() : bytes_(kSize, 0) {}
 
-uint8_t Memory::read8(tvga::FarAddress at) const { return bytes_[at.linear()]; }
+uint8_t Memory::read8(planar16::FarAddress at) const { return bytes_[at.linear()]; }
 
-void Memory::write8(tvga::FarAddress at, uint8_t value) { bytes_[at.linear()] = value; }
+void Memory::write8(planar16::FarAddress at, uint8_t value) { bytes_[at.linear()] = value; }
 
-void Memory::fill(tvga::FarAddress at, uint32_t size, uint8_t value) {
+void Memory::fill(planar16::FarAddress at, uint32_t size, uint8_t value) {
   uint32_t linear = at.linear();
   uint64_t remaining = size;
   while (remaining > 0) {
@@ -31,7 +31,7 @@ void Memory::fill(tvga::FarAddress at, uint32_t size, uint8_t value) {
   }
 }
 
-void Memory::copy_in(tvga::FarAddress at, std::span<const uint8_t> bytes) {
+void Memory::copy_in(planar16::FarAddress at, std::span<const uint8_t> bytes) {
   uint32_t linear = at.linear();
   size_t done = 0;
   while (done < bytes.size()) {
@@ -42,7 +42,7 @@ void Memory::copy_in(tvga::FarAddress at, std::span<const uint8_t> bytes) {
   }
 }
 
-void Memory::copy_out(tvga::FarAddress at, std::span<uint8_t> bytes) const {
+void Memory::copy_out(planar16::FarAddress at, std::span<uint8_t> bytes) const {
   uint32_t linear = at.linear();
   size_t done = 0;
   while (done < bytes.size()) {
@@ -53,4 +53,4 @@ void Memory::copy_out(tvga::FarAddress at, std::span<uint8_t> bytes) const {
   }
 }
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -7,28 +7,28 @@
 
 #include "platform/memory.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
-class Memory final : public tvga::RealModeMemory {
+class Memory final : public planar16::RealModeMemory {
  public:
   static constexpr uint32_t kSize = 0x100000;
 
   Memory();  // all bytes 0
 
-  uint8_t read8(tvga::FarAddress at) const override;
-  void write8(tvga::FarAddress at, uint8_t value) override;
+  uint8_t read8(planar16::FarAddress at) const override;
+  void write8(planar16::FarAddress at, uint8_t value) override;
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
 
   // Bulk accesses run through consecutive linear addresses from `at`, wrapping at 1 MB
   // (unlike read16, they are not confined to at's segment).
-  void fill(tvga::FarAddress at, uint32_t size, uint8_t value);
-  void copy_in(tvga::FarAddress at, std::span<const uint8_t> bytes);
-  void copy_out(tvga::FarAddress at, std::span<uint8_t> bytes) const;
+  void fill(planar16::FarAddress at, uint32_t size, uint8_t value);
+  void copy_in(planar16::FarAddress at, std::span<const uint8_t> bytes);
+  void copy_out(planar16::FarAddress at, std::span<uint8_t> bytes) const;
 
  private:
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

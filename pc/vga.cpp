@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 namespace {
 
@@ -17,11 +17,11 @@ constexpr size_t kCacheLine = 64;
 // processor has is picked at load time.
 #if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define TVGADRV_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#define PLANAR16_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 #endif
-#ifndef TVGADRV_WIDE_VECTORS
-#define TVGADRV_WIDE_VECTORS
+#ifndef PLANAR16_WIDE_VECTORS
+#define PLANAR16_WIDE_VECTORS
 #endif
 
 enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
@@ -62,20 +62,20 @@ EmulatedAdapter::EmulatedAdapter()
 
 void EmulatedAdapter::write_port(uint16_t port, uint8_t value) {
   switch (port) {
-    case tvga::kSequencerIndexPort: sequencer_index_ = value; break;
-    case tvga::kSequencerDataPort: write_sequencer(value); break;
-    case tvga::kGraphicsIndexPort: graphics_index_ = value; break;
-    case tvga::kGraphicsDataPort: write_graphics(value); break;
+    case planar16::kSequencerIndexPort: sequencer_index_ = value; break;
+    case planar16::kSequencerDataPort: write_sequencer(value); break;
+    case planar16::kGraphicsIndexPort: graphics_index_ = value; break;
+    case planar16::kGraphicsDataPort: write_graphics(value); break;
     default: break;
   }
 }
 
 uint8_t EmulatedAdapter::read_port(uint16_t port) {
   switch (port) {
-    case tvga::kSequencerIndexPort: return sequencer_index_;
-    case tvga::kSequencerDataPort: return sequencer(sequencer_index_);
-    case tvga::kGraphicsIndexPort: return graphics_index_;
-    case tvga::kGraphicsDataPort: return graphics(graphics_index_);
+    case planar16::kSequencerIndexPort: return sequencer_index_;
+    case planar16::kSequencerDataPort: return sequencer(sequencer_index_);
+    case planar16::kGraphicsIndexPort: return graphics_index_;
+    case planar16::kGraphicsDataPort: return graphics(graphics_index_);
     default: return 0xFF;
   }
 }
@@ -129,8 +129,8 @@ void EmulatedAdapter::map_windows(uint8_t memory_map) {
 }
 
 const EmulatedAdapter::Window& EmulatedAdapter::window_of(uint16_t segment) const {
-  if (segment == tvga::kWindowA) return window_a_;
-  if (segment == tvga::kWindowB) return window_b_;
+  if (segment == planar16::kWindowA) return window_a_;
+  if (segment == planar16::kWindowB) return window_b_;
   return kUnmapped;
 }
 
@@ -213,7 +213,7 @@ void EmulatedAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t va
   word = written_word(word, value);
 }
 
-TVGADRV_WIDE_VECTORS
+PLANAR16_WIDE_VECTORS
 void EmulatedAdapter::update_words(uint32_t address, uint32_t count, WordUpdate update) {
   uint32_t* const words = words_.get() + address;
   latch_ = words[count - 1];
@@ -278,7 +278,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
 }
 
 void EmulatedAdapter::masked_write_list(uint16_t segment,
-                                        std::span<const tvga::MaskedWrite> writes) {
+                                        std::span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
   uint32_t* const words = words_.get() + window.base;
@@ -288,7 +288,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
     // four planes and masked, is all that varies from entry to entry.
     const uint32_t mask = bit_mask_ & map_mask_;
     const uint8_t function = function_;
-    for (const tvga::MaskedWrite& write : writes) {
+    for (const planar16::MaskedWrite& write : writes) {
       const uint32_t relative = uint32_t{write.offset} - window.begin;
       if (relative >= window.length) continue;
       const uint32_t inside = kReplicated[write.data] & mask;
@@ -303,7 +303,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
     latch_ = latch;
     return;
   }
-  for (const tvga::MaskedWrite& write : writes) {
+  for (const planar16::MaskedWrite& write : writes) {
     const uint32_t relative = uint32_t{write.offset} - window.begin;
     if (relative >= window.length) continue;
     const WordUpdate update = run_update(write.data);
@@ -347,4 +347,4 @@ uint8_t EmulatedAdapter::graphics(int index) const {
   return index >= 0 && index < kGraphicsRegisters ? graphics_[index] : 0xFF;
 }
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -22,14 +22,14 @@
 
 #include "platform/video_adapter.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 // The sequencer (0-4) and graphics controller (0-8) values of the 80-column text mode.
 inline constexpr std::array<uint8_t, 5> kTextModeSequencer = {0x03, 0x00, 0x03, 0x00, 0x02};
 inline constexpr std::array<uint8_t, 9> kTextModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                              0x10, 0x0E, 0x00, 0xFF};
 
-class EmulatedAdapter final : public tvga::VideoAdapter {
+class EmulatedAdapter final : public planar16::VideoAdapter {
  public:
   static constexpr uint32_t kPlaneBytes = 0x20000;
   static constexpr int kPlanes = 4;
@@ -52,7 +52,7 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
-  void masked_write_list(uint16_t segment, std::span<const tvga::MaskedWrite> writes) override;
+  void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.
   void clear_planes();
@@ -126,4 +126,4 @@ class EmulatedAdapter final : public tvga::VideoAdapter {
   Window window_b_ = kUnmapped;
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -1,6 +1,6 @@
 #include "pc/video_bios.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 namespace {
 
@@ -29,7 +29,7 @@ uint8_t columns_of(uint8_t mode) {
 
 }  // namespace
 
-tvga::VideoModeInfo EmulatedVideoBios::get_video_mode() {
+planar16::VideoModeInfo EmulatedVideoBios::get_video_mode() {
   return {mode_, columns_of(mode_), page_};
 }
 
@@ -68,13 +68,13 @@ void EmulatedVideoBios::program_registers(std::span<const uint8_t> sequencer,
 }
 
 void EmulatedVideoBios::write_sequencer(uint8_t index, uint8_t value) {
-  adapter_.write_port(tvga::kSequencerIndexPort, index);
-  adapter_.write_port(tvga::kSequencerDataPort, value);
+  adapter_.write_port(planar16::kSequencerIndexPort, index);
+  adapter_.write_port(planar16::kSequencerDataPort, value);
 }
 
 void EmulatedVideoBios::write_graphics(uint8_t index, uint8_t value) {
-  adapter_.write_port(tvga::kGraphicsIndexPort, index);
-  adapter_.write_port(tvga::kGraphicsDataPort, value);
+  adapter_.write_port(planar16::kGraphicsIndexPort, index);
+  adapter_.write_port(planar16::kGraphicsDataPort, value);
 }
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -15,7 +15,7 @@
 #include "pc/vga.hpp"
 #include "platform/video_bios.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 
 struct CursorPosition {
   uint8_t row = 0;
@@ -23,7 +23,7 @@ struct CursorPosition {
   friend bool operator==(CursorPosition, CursorPosition) = default;
 };
 
-class EmulatedVideoBios final : public tvga::VideoBios {
+class EmulatedVideoBios final : public planar16::VideoBios {
  public:
   static constexpr uint8_t kInitialMode = 3;
   static constexpr uint8_t kGraphicsMode = 0x5F;
@@ -31,7 +31,7 @@ class EmulatedVideoBios final : public tvga::VideoBios {
 
   explicit EmulatedVideoBios(EmulatedAdapter& adapter) : adapter_(adapter) {}
 
-  tvga::VideoModeInfo get_video_mode() override;
+  planar16::VideoModeInfo get_video_mode() override;
   void set_video_mode(uint8_t mode) override;
   // Pages past the last one are ignored.
   void select_display_page(uint8_t page) override;
@@ -53,4 +53,4 @@ class EmulatedVideoBios final : public tvga::VideoBios {
   std::array<CursorPosition, kPages> cursors_{};
 };
 
-}  // namespace tvga::pc
+}  // namespace planar16::pc

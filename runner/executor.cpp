@@ -5,7 +5,7 @@
 #include "entry/image.hpp"
 #include "runner/screen_files.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 namespace {
 
 constexpr std::string_view kDriverEntry = "driver_entry";
@@ -319,4 +319,4 @@ std::string printed_fields(const OperationInfo& op) {
 
 FarAddress Executor::scratch_address() const { return host_.driver().graphics.scratch_start; }
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

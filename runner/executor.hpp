@@ -11,7 +11,7 @@
 #include "host/host.hpp"
 #include "runner/script.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 
 // The driver or the harness misbehaved (a call that did not come back, or that removed
 // the wrong number of parameter bytes); the message names the call.
@@ -68,4 +68,4 @@ class Executor {
   bool handshake_made_ = false;
 };
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return tvga::runner::run_command_line(args, std::cin, std::cout, std::cerr);
+  return planar16::runner::run_command_line(args, std::cin, std::cout, std::cerr);
 }

@@ -13,10 +13,10 @@
 #include "runner/screen_files.hpp"
 #include "runner/script.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 
-const std::string_view kUsage = R"(usage: tvgadrv run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N]
-       tvgadrv --help
+const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N]
+       planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
 SCRIPT (a file, or - for standard input): one driver call or directive per line.
@@ -98,7 +98,7 @@ int run_lines(std::istream& script, const std::string& name, Executor& executor,
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
     }
     if (script.bad()) {
-      err << "tvgadrv: cannot read script '" << name << "'\n";
+      err << "planar16: cannot read script '" << name << "'\n";
       return kExitBadInput;
     }
     number = 0;  // the closing handshake belongs to no line
@@ -121,13 +121,13 @@ int write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& opt
   try {
     if (options.png_path) write_png(adapter, *options.png_path);
   } catch (const OutputFileError& e) {
-    err << "tvgadrv: " << e.what() << '\n';
+    err << "planar16: " << e.what() << '\n';
     status = kExitFault;
   }
   try {
     if (options.planes_path) write_planes(adapter, *options.planes_path);
   } catch (const OutputFileError& e) {
-    err << "tvgadrv: " << e.what() << '\n';
+    err << "planar16: " << e.what() << '\n';
     status = kExitFault;
   }
   return status;
@@ -141,10 +141,10 @@ int run_script(std::istream& script, const RunOptions& options, std::ostream& ou
     host = std::make_unique<host::Host>(host::HostOptions{.free_paragraphs = options.free_paragraphs});
   } catch (const host::HostError& e) {
     if (options.free_paragraphs) {
-      err << "tvgadrv: --free-paragraphs " << *options.free_paragraphs << ": " << e.what() << '\n';
+      err << "planar16: --free-paragraphs " << *options.free_paragraphs << ": " << e.what() << '\n';
       return kExitBadInput;
     }
-    err << "tvgadrv: internal fault: " << e.what() << '\n';
+    err << "planar16: internal fault: " << e.what() << '\n';
     return kExitFault;
   }
   host->pc().dos().set_output([&out](std::string_view text) { out << text; });
@@ -211,14 +211,14 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitOk;
   }
   if (args[0] != "run") {
-    err << "tvgadrv: unknown command '" << args[0] << "'\n" << kUsage;
+    err << "planar16: unknown command '" << args[0] << "'\n" << kUsage;
     return kExitBadInput;
   }
   std::optional<RunOptions> options;
   try {
     options = parse_run_options(args.subspan(1));
   } catch (const CommandLineError& e) {
-    err << "tvgadrv: " << e.message << "\nrun 'tvgadrv --help' for usage\n";
+    err << "planar16: " << e.message << "\nrun 'planar16 --help' for usage\n";
     return kExitBadInput;
   }
   if (!options) {
@@ -228,10 +228,10 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
   if (options->script_name == "-") return run_script(in, *options, out, err);
   std::ifstream file(options->script_name);
   if (!file) {
-    err << "tvgadrv: cannot open script '" << options->script_name << "': " << std::strerror(errno) << '\n';
+    err << "planar16: cannot open script '" << options->script_name << "': " << std::strerror(errno) << '\n';
     return kExitBadInput;
   }
   return run_script(file, *options, out, err);
 }
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

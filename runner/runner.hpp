@@ -1,5 +1,5 @@
 #pragma once
-// `tvgadrv run`: loads the driver into the emulated PC, makes the handshake and runs a
+// `planar16 run`: loads the driver into the emulated PC, makes the handshake and runs a
 // call script, line by line, printing what the calls return.
 //
 // The handshake is made before the first call line, with --request, unless that line
@@ -20,7 +20,7 @@
 
 #include "entry/image.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFault = 1;
@@ -45,4 +45,4 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
 
 extern const std::string_view kUsage;
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-namespace tvga::runner {
+namespace planar16::runner {
 namespace {
 
 constexpr uint32_t kBytesPerRow = pc::EmulatedAdapter::kBytesPerRow;
@@ -105,4 +105,4 @@ void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path) {
   if (!file) throw OutputFileError("cannot write planes file '" + path + "': " + std::strerror(errno));
 }
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -8,7 +8,7 @@
 
 #include "pc/vga.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 
 // A file that could not be written; the message names it and why.
 class OutputFileError : public std::runtime_error {
@@ -48,4 +48,4 @@ void write_png(const pc::EmulatedAdapter& adapter, const std::string& path);
 // 4 × 131072 bytes, plane 0 first, addresses 0 .. 1FFFFh of each plane.
 void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path);
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tvga::runner {
+namespace planar16::runner {
 namespace {
 
 constexpr int64_t kSaturation = int64_t{1} << 40;
@@ -279,4 +279,4 @@ std::string describe(const Token& token) {
   return {};
 }
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -17,7 +17,7 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 
 // A line that cannot be run; the message names what is wrong.
 class ScriptError : public std::runtime_error {
@@ -73,4 +73,4 @@ std::string hexadecimal_hint(std::string_view spelling);
 // kind of literal for the others.
 std::string describe(const Token& token);
 
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -8,7 +8,7 @@
 #include "state/colours.hpp"
 #include "state/drawing_state.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 struct ColoursTest : ::testing::Test {
@@ -149,4 +149,4 @@ TEST_F(ColoursTest, ColourSetupProgramsPlaneMaskAndFunction) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

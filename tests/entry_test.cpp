@@ -9,7 +9,7 @@
 #include "entry/operation_table.hpp"
 #include "host/host.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 TEST(Image, HeaderBytesAndTableWords) {
@@ -27,7 +27,7 @@ TEST(Image, HeaderBytesAndTableWords) {
   EXPECT_EQ(description.segment, cs);
   std::string text;
   for (uint16_t i = 0; h.read8(description.plus(i)) != 0; ++i) text += static_cast<char>(h.read8(description.plus(i)));
-  EXPECT_EQ(text, "Trident TVGA (Experimental) 1024x768 16 color");
+  EXPECT_EQ(text, "Planar16 VGA (Experimental) 1024x768 16 color");
 
   // The notice: one line ending CR LF "$" within its 80 bytes.
   std::string notice;
@@ -171,4 +171,4 @@ TEST(Frame, ACallToABadAddressFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

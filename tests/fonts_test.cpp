@@ -8,7 +8,7 @@
 #include "text/bitmap_font.hpp"
 #include "text/stroke_font.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
@@ -183,4 +183,4 @@ TEST(StrokeFontTest, AlternateGlyphsAreTheGivenStrokeWords) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

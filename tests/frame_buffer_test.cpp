@@ -5,7 +5,7 @@
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 // A driver over an adapter in the 1024 × 768 mode with the 128 KB memory map.
@@ -116,4 +116,4 @@ TEST_F(GraphicsAdapter, SetUpsProgramTheirRegisters) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

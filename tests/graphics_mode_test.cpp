@@ -11,7 +11,7 @@
 #include "host/host.hpp"
 #include "pc/emulated_pc.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint16_t kNotWrittenWord = 0xFFFF;
@@ -392,4 +392,4 @@ TEST_F(ScreenClear, WithoutTheScratchBufferTheModeIsOnButTheScreenStays) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -19,7 +19,7 @@
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga::test {
+namespace planar16::test {
 
 struct Pixel {
   int x, y;
@@ -415,4 +415,4 @@ struct HostScreen : ::testing::Test {
   host::Host h;
 };
 
-}  // namespace tvga::test
+}  // namespace planar16::test

@@ -13,7 +13,7 @@
 #include "lines_support.hpp"
 #include "runner/runner.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 using test::box;
@@ -472,11 +472,11 @@ TEST_F(Lines, ReservedOpChangesNothing) {
 
 // The example script renders; its panels show what its comments say.
 TEST(LinesExample, Renders) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "tvgadrv_lines_example.planes";
-  std::ifstream script(std::filesystem::path(TVGADRV_EXAMPLES_DIR) / "lines.tvg");
-  ASSERT_TRUE(script) << "examples/lines.tvg";
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_lines_example.planes";
+  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "lines.calls");
+  ASSERT_TRUE(script) << "examples/lines.calls";
   runner::RunOptions options;
-  options.script_name = "lines.tvg";
+  options.script_name = "lines.calls";
   options.planes_path = planes_file.string();
   std::ostringstream out, err;
   ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
@@ -503,4 +503,4 @@ TEST(LinesExample, Renders) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

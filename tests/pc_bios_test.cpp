@@ -5,7 +5,7 @@
 #include "pc/video_bios.hpp"
 #include "pc/vga.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 namespace {
 
 class PcBios : public ::testing::Test {
@@ -105,4 +105,4 @@ TEST_F(PcBios, PagesKeepTheirOwnCursorsUntilTheNextModeSet) {
 }
 
 }  // namespace
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -6,7 +6,7 @@
 #include "pc/cpu.hpp"
 #include "pc/memory.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 namespace {
 
 constexpr FarAddress kReturnPoint{0x4000, 0x0010};
@@ -120,4 +120,4 @@ TEST_F(PcCpu, AGateWithoutAHandlerEndsTheCall) {
 }
 
 }  // namespace
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -8,7 +8,7 @@
 #include "pc/dos_arena.hpp"
 #include "pc/memory.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 namespace {
 
 constexpr uint16_t kFirst = 0x0700;
@@ -227,4 +227,4 @@ TEST_F(PcDos, DisplayStringWrapsWithinItsSegmentAndStopsAfter64K) {
 }
 
 }  // namespace
-}  // namespace tvga::pc
+}  // namespace planar16::pc

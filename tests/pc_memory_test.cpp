@@ -5,7 +5,7 @@
 
 #include "pc/memory.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 namespace {
 
 TEST(PcMemory, FarAddressesWrapAtOneMegabyte) {
@@ -68,4 +68,4 @@ TEST(PcMemory, FillLongerThanMemoryWrapsRepeatedly) {
 }
 
 }  // namespace
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -8,7 +8,7 @@
 
 #include "pc/vga.hpp"
 
-namespace tvga::pc {
+namespace planar16::pc {
 namespace {
 
 constexpr uint16_t kOtherSegment = 0xB800;
@@ -339,4 +339,4 @@ TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
 }
 
 }  // namespace
-}  // namespace tvga::pc
+}  // namespace planar16::pc

@@ -11,7 +11,7 @@
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 using test::lit_pixels;
@@ -252,4 +252,4 @@ TEST_F(Rasterizer, PointsOffTheScreenKeepOnlyThePixelsOnIt) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -7,7 +7,7 @@
 #include "lines/lines.hpp"
 #include "lines_support.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 using test::box;
@@ -198,4 +198,4 @@ TEST_F(Rectangles, AWindowMappedOffTheScreenIsCutToIt) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -20,7 +20,7 @@
 #include "runner/screen_files.hpp"
 #include "runner/script.hpp"
 
-namespace tvga::runner {
+namespace planar16::runner {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,7 +141,7 @@ struct RunOutcome {
 };
 
 RunOutcome run(const std::string& script, RunOptions options = {}) {
-  options.script_name = "test.tvg";
+  options.script_name = "test.calls";
   std::istringstream in(script);
   std::ostringstream out, err;
   const int status = run_script(in, options, out, err);
@@ -196,7 +196,7 @@ TEST(RunScript, MakesTheHandshakeBeforeTheFirstCallAndPrintsCallsAndDirectives) 
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, std::string(kLoadState) + handshake_line(layout.code_segment, 16) +
                        "get_extent: max_x=1023 max_y=767\n"
-                       "peek " + code + ":0007: 74 76 67 61 64 72 76\n"
+                       "peek " + code + ":0007: 70 6C 61 6E 61 72 31\n"
                        "get_scale: result=1\n"
                        "state: colour=15 scale=1 table_scale=65535 cp=-32768,-1 clip=0,0,0,0 origin=0,0\n");
 }
@@ -206,7 +206,7 @@ TEST(RunScript, FirstCallDriverEntryIsTheHandshakeWithItsRequest) {
   // Any request but A55Ah prints the notice; only A55Ah and A55Bh write the colour count.
   const RunOutcome r = run("driver_entry 0\nset_clip -1 -2 300 400\n.state\n");
   EXPECT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_EQ(r.out, "tvgadrv 1024x768 16-colour planar display driver loaded\r\n" +
+  EXPECT_EQ(r.out, "planar16 1024x768 16-colour planar display driver loaded\r\n" +
                        handshake_line(layout.code_segment, 65535) +
                        "state: colour=15 scale=1 table_scale=65535 cp=0,0 clip=-1,-2,300,400 origin=0,0\n");
 }
@@ -243,14 +243,14 @@ TEST(RunScript, EnterGraphicsPrintsResultStatusAndScratchSegment) {
 TEST(RunScript, BadLineStopsTheRunWithScriptAndLine) {
   const RunOutcome r = run("move_to 1 2\n\nmove_to 3 4 5\n.state\n");
   EXPECT_EQ(r.status, kExitBadInput);
-  EXPECT_EQ(r.err, "test.tvg:3: move_to takes 2 arguments (x y), got 3\n");
+  EXPECT_EQ(r.err, "test.calls:3: move_to takes 2 arguments (x y), got 3\n");
   EXPECT_EQ(r.out.find("state:"), std::string::npos) << "a line after the error ran";
 }
 
 TEST(RunScript, DriverEntryAfterTheFirstCallIsAnError) {
   const RunOutcome r = run("move_to 1 2\ndriver_entry 0\n");
   EXPECT_EQ(r.status, kExitBadInput);
-  EXPECT_EQ(r.err, "test.tvg:2: driver_entry comes only as the first call: the handshake has been made\n");
+  EXPECT_EQ(r.err, "test.calls:2: driver_entry comes only as the first call: the handshake has been made\n");
 }
 
 TEST(RunScript, RejectsBadArgumentsBeforeAnythingRuns) {
@@ -288,7 +288,7 @@ TEST(RunScript, RejectsBadArgumentsBeforeAnythingRuns) {
   for (const Case& c : cases) {
     const RunOutcome r = run(c.line + "\nmove_to 1 1\n");
     EXPECT_EQ(r.status, kExitBadInput) << c.line;
-    EXPECT_EQ(r.err, "test.tvg:1: " + std::string(c.message) + "\n") << c.line;
+    EXPECT_EQ(r.err, "test.calls:1: " + std::string(c.message) + "\n") << c.line;
     EXPECT_EQ(r.out, "") << "nothing runs, not even the handshake: " << c.line;
   }
   // Accepted at the ends of the range; a counted string of 255 bytes fits.
@@ -330,15 +330,15 @@ TEST(RunScript, TooSmallFreeMemoryIsABadCommandLine) {
   options.free_paragraphs = 65535;
   const RunOutcome r = run("", options);
   EXPECT_EQ(r.status, kExitBadInput);
-  EXPECT_TRUE(r.err.starts_with("tvgadrv: --free-paragraphs 65535: only ")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("planar16: --free-paragraphs 65535: only ")) << r.err;
 }
 
 TEST(RunScript, HelloExampleRuns) {
-  std::ifstream script(fs::path(TVGADRV_EXAMPLES_DIR) / "hello.tvg");
-  ASSERT_TRUE(script) << "examples/hello.tvg";
+  std::ifstream script(fs::path(PLANAR16_EXAMPLES_DIR) / "hello.calls");
+  ASSERT_TRUE(script) << "examples/hello.calls";
   std::ostringstream out, err;
   RunOptions options;
-  options.script_name = "hello.tvg";
+  options.script_name = "hello.calls";
   EXPECT_EQ(run_script(script, options, out, err), kExitOk) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_NE(out.str().find("\nget_extent: max_x=1023 max_y=767\n"), std::string::npos) << out.str();
@@ -353,29 +353,29 @@ TEST(CommandLine, HelpUsageAndBadArguments) {
   const Case cases[] = {
       {{"--help"}, kExitOk, ""},
       {{"run", "--help"}, kExitOk, ""},
-      {{"run", "x.tvg", "-h"}, kExitOk, ""},
-      {{}, kExitBadInput, "usage: tvgadrv run SCRIPT"},
-      {{"draw", "x.tvg"}, kExitBadInput, "tvgadrv: unknown command 'draw'\nusage: tvgadrv run SCRIPT"},
-      {{"run"}, kExitBadInput, "tvgadrv: run needs a SCRIPT (a file, or - for standard input)\n"},
-      {{"run", "a.tvg", "b.tvg"}, kExitBadInput, "tvgadrv: more than one script: 'a.tvg' and 'b.tvg'\n"},
-      {{"run", "-", "--png"}, kExitBadInput, "tvgadrv: --png needs a value\n"},
-      {{"run", "-", "--zoom", "2"}, kExitBadInput, "tvgadrv: unknown option '--zoom'\n"},
+      {{"run", "x.calls", "-h"}, kExitOk, ""},
+      {{}, kExitBadInput, "usage: planar16 run SCRIPT"},
+      {{"draw", "x.calls"}, kExitBadInput, "planar16: unknown command 'draw'\nusage: planar16 run SCRIPT"},
+      {{"run"}, kExitBadInput, "planar16: run needs a SCRIPT (a file, or - for standard input)\n"},
+      {{"run", "a.calls", "b.calls"}, kExitBadInput, "planar16: more than one script: 'a.calls' and 'b.calls'\n"},
+      {{"run", "-", "--png"}, kExitBadInput, "planar16: --png needs a value\n"},
+      {{"run", "-", "--zoom", "2"}, kExitBadInput, "planar16: unknown option '--zoom'\n"},
       {{"run", "-", "--request", "70000"}, kExitBadInput,
-       "tvgadrv: --request takes an integer in -32768..65535, got '70000'\n"},
+       "planar16: --request takes an integer in -32768..65535, got '70000'\n"},
       {{"run", "-", "--request", "A55Bh"}, kExitBadInput,
-       "tvgadrv: --request takes an integer in -32768..65535, got 'A55Bh' (a hexadecimal number starts with a "
+       "planar16: --request takes an integer in -32768..65535, got 'A55Bh' (a hexadecimal number starts with a "
        "digit: 0A55Bh)\n"},
       {{"run", "-", "--free-paragraphs", "-1"}, kExitBadInput,
-       "tvgadrv: --free-paragraphs takes an integer in 0..65535, got '-1'\n"},
-      {{"run", "/nonexistent/x.tvg"}, kExitBadInput,
-       "tvgadrv: cannot open script '/nonexistent/x.tvg': No such file or directory\n"},
+       "planar16: --free-paragraphs takes an integer in 0..65535, got '-1'\n"},
+      {{"run", "/nonexistent/x.calls"}, kExitBadInput,
+       "planar16: cannot open script '/nonexistent/x.calls': No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const RunOutcome r = run_command(c.args);
     const std::string what = c.args.empty() ? "(no arguments)" : std::string(c.args[0]);
     EXPECT_EQ(r.status, c.status) << what;
     if (c.err_start.empty()) {
-      EXPECT_TRUE(r.out.starts_with("usage: tvgadrv run SCRIPT [--png FILE] [--planes FILE] [--request N] "
+      EXPECT_TRUE(r.out.starts_with("usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] "
                                     "[--free-paragraphs N]\n"))
           << what;
       EXPECT_EQ(r.err, "") << what;
@@ -419,7 +419,7 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
 TEST(CommandLine, RequestOptionReachesTheHandshakeOfAScriptFromStandardInput) {
   const RunOutcome r = run_command({"run", "--request", "0A55Bh", "-"}, "");
   EXPECT_EQ(r.status, kExitOk) << r.err;
-  EXPECT_EQ(r.out, "tvgadrv 1024x768 16-colour planar display driver loaded\r\n" +
+  EXPECT_EQ(r.out, "planar16 1024x768 16-colour planar display driver loaded\r\n" +
                        handshake_line(load_layout().code_segment, 16));
 }
 
@@ -459,7 +459,7 @@ PngImage read_png(const fs::path& path) {
 }
 
 fs::path temp_path(std::string_view name) {
-  return fs::temp_directory_path() / ("tvgadrv_runner_test_" + std::to_string(::getpid()) + "_" + std::string(name));
+  return fs::temp_directory_path() / ("planar16_runner_test_" + std::to_string(::getpid()) + "_" + std::string(name));
 }
 
 TEST(ScreenFiles, PngShowsEachPixelValueInTheDefaultPalette) {
@@ -530,17 +530,17 @@ TEST(ScreenFiles, UnwritableFileIsReported) {
   options.png_path = "/nonexistent/screen.png";
   const RunOutcome r = run(".state\n", options);
   EXPECT_EQ(r.status, kExitFault);
-  EXPECT_EQ(r.err, "tvgadrv: cannot write PNG '/nonexistent/screen.png': No such file or directory\n");
+  EXPECT_EQ(r.err, "planar16: cannot write PNG '/nonexistent/screen.png': No such file or directory\n");
 }
 
 // The built program: a bad line exits 2 with SCRIPT:LINE:, and --png is written all the same.
 TEST(RunnerProgram, BadLineExitsTwoAndStillWritesThePng) {
-  const fs::path script = temp_path("bad.tvg");
+  const fs::path script = temp_path("bad.calls");
   const fs::path png = temp_path("bad.png");
   const fs::path out = temp_path("bad.out");
   const fs::path err = temp_path("bad.err");
   std::ofstream(script) << "move_to 1 2\nline 1 2 3\n.state\n";
-  const std::string command = std::string("'") + TVGADRV_RUNNER_PATH + "' run '" + script.string() + "' --png '" +
+  const std::string command = std::string("'") + PLANAR16_RUNNER_PATH + "' run '" + script.string() + "' --png '" +
                               png.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   const auto slurp = [](const fs::path& p) {
@@ -560,4 +560,4 @@ TEST(RunnerProgram, BadLineExitsTwoAndStillWritesThePng) {
 }
 
 }  // namespace
-}  // namespace tvga::runner
+}  // namespace planar16::runner

@@ -7,7 +7,7 @@
 #include "host/host.hpp"
 #include "state/drawing_state.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr int kEnterGraphics = 0, kAcquireBuffers = 2;
@@ -278,4 +278,4 @@ TEST_F(StateTest, PointsMappedOffTheScreenAreNotPlotted) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -13,7 +13,7 @@
 #include "host/host.hpp"
 #include "text/bitmap_font.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 using Picture = std::vector<std::string>;
@@ -313,7 +313,7 @@ TEST(Identification, BannerOnRows21To28FromColumnZero) {
   EXPECT_EQ(s.state().origin_x, 3);
   // The same bytes as text at (0, 28): the description, then the version from column 360.
   Screen reference;
-  reference.text_p(std::string(kDescription) + "   V4.02   12-FEB-91\r\n", 0, 28);
+  reference.text_p(std::string(kDescription) + "   V1.00   21-DEC-26\r\n", 0, 28);
   EXPECT_EQ(s.planes(), reference.planes());
   EXPECT_EQ(s.picture(360 + 3 * 8, 21, 8, 8), font_picture('V'));
   EXPECT_EQ(s.lit_box(), (Box{0, 21, 517, 28}));  // its last visible "1" in columns 512..519
@@ -556,4 +556,4 @@ TEST(TextForms, RelativeAndConvertedFormsDrawAtTheirStartPoint) {
 }
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -12,7 +12,7 @@
 #include "text/text_state.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver {
   explicit Driver(Platform p) : platform(p) {}
@@ -51,4 +51,4 @@ inline void masked_write(Driver& d, uint16_t offset, uint8_t data) {
   p.entries[p.count++] = {offset, data};
 }
 
-}  // namespace tvga
+}  // namespace planar16

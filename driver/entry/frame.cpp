@@ -1,6 +1,6 @@
 #include "entry/frame.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 // Source-order word index of parameter `index`.
@@ -38,4 +38,4 @@ void Frame::far_return() {
   cpu_.sp = static_cast<uint16_t>(entry_sp_ + 4 + op_.bytes);
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -11,7 +11,7 @@
 #include "platform/far_address.hpp"
 #include "platform/memory.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 class Frame {
  public:
@@ -43,4 +43,4 @@ class Frame {
   uint16_t entry_sp_;
 };
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include "state/scale_table.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint8_t kGraphicsVideoMode = 0x5F;  // 1024 × 768, 16 colours; top bit clear: clear memory
@@ -180,4 +180,4 @@ void release_buffers(Driver& d) {
   free_scratch(d);
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include "platform/dos.hpp"
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -36,4 +36,4 @@ uint16_t acquire_buffers(Driver& d, FarAddress scratch_segment_out, uint16_t max
 void leave_graphics(Driver& d);
 void release_buffers(Driver& d);
 
-}  // namespace tvga
+}  // namespace planar16

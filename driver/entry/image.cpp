@@ -5,7 +5,7 @@
 #include "entry/operation_table.hpp"
 #include "platform/native_gate.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint8_t kNearJump = 0xE9;
@@ -97,4 +97,4 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
   return true;
 }
 
-}  // namespace tvga
+}  // namespace planar16

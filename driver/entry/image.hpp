@@ -8,13 +8,13 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 class Frame;
 
-inline constexpr std::string_view kDescription = "Trident TVGA (Experimental) 1024x768 16 color";
-inline constexpr std::string_view kNotice = "tvgadrv 1024x768 16-colour planar display driver loaded\r\n$";
+inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
+inline constexpr std::string_view kNotice = "planar16 1024x768 16-colour planar display driver loaded\r\n$";
 
 inline constexpr uint16_t kCodeParagraphs = 0x35F;
 inline constexpr uint16_t kDataParagraphs = 0x160;  // 1600h bytes
@@ -58,4 +58,4 @@ constexpr uint16_t gate_offset(uint16_t gate) {
 // driver_entry: the handshake, with the far address of the host's InterfaceBlock.
 uint16_t driver_entry(Driver& d, FarAddress block);
 
-}  // namespace tvga
+}  // namespace planar16

@@ -2,7 +2,7 @@
 
 #include "entry/operation_handlers.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 using P = Param;
@@ -92,4 +92,4 @@ int find_operation(std::string_view name) {
   return -1;
 }
 
-}  // namespace tvga
+}  // namespace planar16

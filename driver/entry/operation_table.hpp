@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 class Frame;
@@ -62,4 +62,4 @@ extern const std::array<OperationInfo, kOperationCount> OperationTable;
 // The slot of the operation called `name`, or −1.
 int find_operation(std::string_view name);
 
-}  // namespace tvga
+}  // namespace planar16

@@ -4,7 +4,7 @@
 #include "entry/operation_handlers.hpp"
 
 // Graphics mode and buffers.
-namespace tvga {
+namespace planar16 {
 
 void op_enter_graphics(Driver& d, Frame& f) {
   f.return_word(enter_graphics(d, f.far_address(0), f.word(1), f.far_address(2)));
@@ -15,4 +15,4 @@ void op_acquire_buffers(Driver& d, Frame& f) {
 }
 void op_release_buffers(Driver& d, Frame&) { release_buffers(d); }
 
-}  // namespace tvga
+}  // namespace planar16

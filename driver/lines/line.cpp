@@ -10,7 +10,7 @@
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 struct LogicalPoint {
@@ -211,4 +211,4 @@ void dashed_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   dashed_line_rel(d, wrap(x2 - x1), wrap(y2 - y1));
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -119,4 +119,4 @@ inline constexpr std::array<DeviceRectRoutine, 3> RectRoutines = {clear_device_r
 // routine `which` of RectRoutines with them.
 void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectRoutine which);
 
-}  // namespace tvga
+}  // namespace planar16

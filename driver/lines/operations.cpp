@@ -4,7 +4,7 @@
 #include "lines/lines.hpp"
 
 // Lines and rectangles.
-namespace tvga {
+namespace planar16 {
 
 // Takes three words and does nothing with them.
 void op_reserved_op(Driver&, Frame&) {}
@@ -34,4 +34,4 @@ void op_invert_rect(Driver& d, Frame& f) {
   invert_rect(d, f.signed_word(0), f.signed_word(1), f.signed_word(2), f.signed_word(3));
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -10,7 +10,7 @@
 #include "lines/lines.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 // Whole bytes fewer than this go with the single writes, which reach the adapter in
@@ -290,4 +290,4 @@ void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_
   }
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -7,7 +7,7 @@
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr int16_t kLastWindowARow = kFirstWindowBRow - 1;
@@ -160,4 +160,4 @@ void invert_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   clip_and_map_rect(d, x1, y1, x2, y2, kInvertRect);
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include "entry/driver.hpp"
 #include "lines/lines.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 int16_t wrap(int value) { return static_cast<int16_t>(value); }
@@ -79,4 +79,4 @@ void wide_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   wide_line_rel(d, wrap(x2 - x1), wrap(y2 - y1));
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -6,7 +6,7 @@
 // return already made (CS:IP popped, parameters removed).
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct CpuState {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
@@ -14,4 +14,4 @@ struct CpuState {
   uint16_t cs = 0, ip = 0, ds = 0, es = 0, ss = 0;
 };
 
-}  // namespace tvga
+}  // namespace planar16

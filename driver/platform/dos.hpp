@@ -4,7 +4,7 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 // DOS error codes the memory services return.
 enum class DosError : uint16_t {
@@ -40,4 +40,4 @@ class DosServices {
   virtual void display_string(FarAddress text) = 0;  // 09h: bytes up to the first "$"
 };
 
-}  // namespace tvga
+}  // namespace planar16

@@ -2,7 +2,7 @@
 // A real-mode far address and the 20-bit linear address it names.
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct FarAddress {
   uint16_t segment = 0;
@@ -19,4 +19,4 @@ struct FarAddress {
   friend constexpr bool operator==(FarAddress, FarAddress) = default;
 };
 
-}  // namespace tvga
+}  // namespace planar16

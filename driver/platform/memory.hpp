@@ -6,7 +6,7 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 class RealModeMemory {
  public:
@@ -25,4 +25,4 @@ class RealModeMemory {
   }
 };
 
-}  // namespace tvga
+}  // namespace planar16

@@ -3,6 +3,6 @@
 // pair that no 8086 program uses, followed by the gate number as a little-endian word.
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 inline constexpr uint8_t kNativeGateOpcode0 = 0x0F, kNativeGateOpcode1 = 0xFF;
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include "platform/video_adapter.hpp"
 #include "platform/video_bios.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Platform {
   RealModeMemory& memory;
@@ -14,4 +14,4 @@ struct Platform {
   VideoAdapter& adapter;
 };
 
-}  // namespace tvga
+}  // namespace planar16

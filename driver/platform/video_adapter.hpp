@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tvga {
+namespace planar16 {
 
 inline constexpr uint16_t kWindowA = 0xA000;
 inline constexpr uint16_t kWindowB = 0xB000;
@@ -68,4 +68,4 @@ class VideoAdapter {
   }
 };
 
-}  // namespace tvga
+}  // namespace planar16

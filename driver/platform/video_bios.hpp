@@ -2,7 +2,7 @@
 // The video BIOS services (interrupt 10h) the driver calls.
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 // 0Fh: AL = mode, AH = text columns, BH = active page.
 struct VideoModeInfo {
@@ -21,4 +21,4 @@ class VideoBios {
   virtual void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) = 0;  // 02h
 };
 
-}  // namespace tvga
+}  // namespace planar16

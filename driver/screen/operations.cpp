@@ -3,7 +3,7 @@
 #include "entry/operation_handlers.hpp"
 
 // Bitmaps, cursor, region save and band readback: these slots take and remove their parameters and do nothing yet.
-namespace tvga {
+namespace planar16 {
 
 void op_get_scratch_buffer(Driver&, Frame&) {}
 void op_place_cursor(Driver&, Frame&) {}
@@ -13,4 +13,4 @@ void op_save_region(Driver&, Frame&) {}
 void op_restore_region(Driver&, Frame&) {}
 void op_read_band(Driver&, Frame&) {}
 
-}  // namespace tvga
+}  // namespace planar16

@@ -3,7 +3,7 @@
 #include "entry/operation_handlers.hpp"
 
 // Sectors, circles, thick lines and point patterns: these slots take and remove their parameters and draw nothing yet.
-namespace tvga {
+namespace planar16 {
 
 void op_fill_sector(Driver&, Frame&) {}
 void op_circle(Driver&, Frame&) {}
@@ -14,4 +14,4 @@ void op_point_list(Driver&, Frame&) {}
 void op_thick_line(Driver&, Frame&) {}
 void op_thick_line_rel(Driver&, Frame&) {}
 
-}  // namespace tvga
+}  // namespace planar16

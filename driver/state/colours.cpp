@@ -3,7 +3,7 @@
 #include "entry/driver.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint8_t kLastColour = 15;
@@ -40,4 +40,4 @@ void xor_mode(Driver& d) {
   d.colours.colour_map = DefaultColourMap;
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -24,4 +24,4 @@ void highlight_mode(Driver& d);
 void normal_mode(Driver& d);
 void xor_mode(Driver& d);
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include "state/scale_table.hpp"
 #include "video/frame_buffer.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint16_t kLargestDivisor = 32767;
@@ -127,4 +127,4 @@ void plot_offset(Driver& d, int16_t dx, int16_t dy) {
   write_pixel_prepared(d, p.x, p.y);
 }
 
-}  // namespace tvga
+}  // namespace planar16

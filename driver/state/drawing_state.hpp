@@ -5,7 +5,7 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -60,4 +60,4 @@ DevicePoint map_to_device(const Driver& d, int16_t x, int16_t y);
 // has done prepare_plotting.
 void plot_offset(Driver& d, int16_t dx, int16_t dy);
 
-}  // namespace tvga
+}  // namespace planar16

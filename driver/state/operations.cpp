@@ -5,7 +5,7 @@
 #include "state/drawing_state.hpp"
 
 // Drawing state and colours.
-namespace tvga {
+namespace planar16 {
 
 void op_get_extent(Driver& d, Frame& f) { get_extent(d, f.far_address(0), f.far_address(1)); }
 void op_get_colour(Driver& d, Frame& f) { f.return_byte(get_colour(d)); }
@@ -24,4 +24,4 @@ void op_highlight_mode(Driver& d, Frame&) { highlight_mode(d); }
 void op_normal_mode(Driver& d, Frame&) { normal_mode(d); }
 void op_xor_mode(Driver& d, Frame&) { xor_mode(d); }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -4,7 +4,7 @@
 
 #include "entry/driver.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 FarAddress entry_address(const Driver& d, uint16_t i) {
@@ -61,4 +61,4 @@ uint16_t scale_table_entry(const Driver& d, uint16_t i) {
   return d.platform.memory.read16(entry_address(d, i));
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 // build wrote.
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -38,4 +38,4 @@ bool scale_table_holds(const Driver& d, uint16_t divisor);
 // ScaleTable[i] as it stands in memory.
 uint16_t scale_table_entry(const Driver& d, uint16_t i);
 
-}  // namespace tvga
+}  // namespace planar16

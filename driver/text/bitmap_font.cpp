@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 // The font as it looks on the screen: eight glyphs to a band, each glyph eight rows of
@@ -203,4 +203,4 @@ constexpr bool layout_holds() {
 static_assert(layout_holds());
 
 }  // namespace
-}  // namespace tvga
+}  // namespace planar16

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 inline constexpr uint8_t kFirstBitmapCode = 0x20;
 inline constexpr int kBitmapGlyphCount = 96;
@@ -17,4 +17,4 @@ using BitmapGlyph = std::array<uint8_t, kGlyphRows>;
 // Glyph of code c at index c − 20h.
 extern const std::array<BitmapGlyph, kBitmapGlyphCount> BitmapFont;
 
-}  // namespace tvga
+}  // namespace planar16

@@ -6,7 +6,7 @@
 #include "text/bitmap_font.hpp"
 #include "text/text.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr int16_t kCellWidth = 8;
@@ -17,7 +17,7 @@ constexpr uint8_t kOverbar = 0x80;
 constexpr uint8_t kBarByte = 0xFF;
 constexpr int16_t kBytesAcross = kScreenWidth / 8;
 
-constexpr std::string_view kVersion = "   V4.02   12-FEB-91\r\n";
+constexpr std::string_view kVersion = "   V1.00   21-DEC-26\r\n";
 constexpr int16_t kBannerBaselineRow = 28;
 
 // rows[k] on device row y − k, from device column x: one byte per row when x is
@@ -162,4 +162,4 @@ void show_identification(Driver& d) {
   }
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -4,7 +4,7 @@
 #include "text/text.hpp"
 
 // Text.
-namespace tvga {
+namespace planar16 {
 
 void op_show_identification(Driver& d, Frame&) { show_identification(d); }
 
@@ -40,4 +40,4 @@ void op_scaled_text_p_rel(Driver& d, Frame& f) {
   scaled_text_p_rel(d, f.far_address(0), f.signed_word(1), f.signed_word(2), f.signed_word(3));
 }
 
-}  // namespace tvga
+}  // namespace planar16

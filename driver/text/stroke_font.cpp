@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 // Glyphs are written as their moves: D(dx, dy) draws a line to the pen's position plus
@@ -416,4 +416,4 @@ std::span<const uint16_t> alternate_glyph(uint8_t code) {
   return StrokeFont.words.subspan(StrokeFont.alternate[code & 0x1F]);
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tvga {
+namespace planar16 {
 
 // Stroke word: bits 0–7 dx (8-bit two's complement), bits 8–14 dy (7-bit two's
 // complement, positive downwards), bit 15 set = draw a line over the move. The word
@@ -47,4 +47,4 @@ std::span<const uint16_t> primary_glyph(uint8_t code);
 // The same in the alternate table (`code` < 20h).
 std::span<const uint16_t> alternate_glyph(uint8_t code);
 
-}  // namespace tvga
+}  // namespace planar16

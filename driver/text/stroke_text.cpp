@@ -3,7 +3,7 @@
 #include "text/stroke_font.hpp"
 #include "text/text.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr int16_t kAdvance = 8;        // the standard advance, and the overbar's length and height
@@ -122,4 +122,4 @@ void scaled_text_p_rel(Driver& d, FarAddress str, int16_t dx, int16_t dy, int16_
   draw_scaled(d, read_counted_string(d, str), size);
 }
 
-}  // namespace tvga
+}  // namespace planar16

@@ -8,7 +8,7 @@
 
 #include "platform/far_address.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -54,4 +54,4 @@ void put_glyph(Driver& d, uint8_t code, int16_t x, int16_t y);
 // column), then puts the current position back and clears alternate_pending.
 void draw_stroke_text(Driver& d, const CountedString& s, int16_t size);
 
-}  // namespace tvga
+}  // namespace planar16

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tvga {
+namespace planar16 {
 
 struct TextState {
   // ConversionBuffer: a count byte and up to 255 characters.
@@ -11,4 +11,4 @@ struct TextState {
   uint8_t alternate_pending = 0;  // the stroke font's one-shot escape
 };
 
-}  // namespace tvga
+}  // namespace planar16

@@ -2,7 +2,7 @@
 
 #include "entry/driver.hpp"
 
-namespace tvga {
+namespace planar16 {
 namespace {
 
 constexpr uint8_t kSequencerMapMask = 2;
@@ -149,4 +149,4 @@ void write_video(Driver& d, uint16_t offset, uint8_t value) {
   adapter(d).write_memory(d.video.current_window, offset, value);
 }
 
-}  // namespace tvga
+}  // namespace planar16

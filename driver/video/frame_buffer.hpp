@@ -13,7 +13,7 @@
 
 #include "platform/video_adapter.hpp"
 
-namespace tvga {
+namespace planar16 {
 
 struct Driver;
 
@@ -118,4 +118,4 @@ void write_video(Driver& d, uint16_t offset, uint8_t value);
 // Hands the pending latch-loading writes to the adapter.
 void flush_video_writes(Driver& d);
 
-}  // namespace tvga
+}  // namespace planar16
