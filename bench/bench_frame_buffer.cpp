@@ -1,7 +1,7 @@
 // write_pixel_prepared along the diagonal (0, 0)–(767, 767), per pixel.
 #include <benchmark/benchmark.h>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
 
@@ -11,12 +11,12 @@ void BM_WritePixelPreparedDiagonal(benchmark::State& state) {
   planar16::pc::EmulatedPc pc;
   pc.bios().set_video_mode(0x5F);
   planar16::Driver d{pc.platform()};
-  planar16::write_graphics(d, 6, static_cast<uint8_t>(planar16::read_graphics(d, 6) & 0xF3));
+  planar16::write_graphics(d.video, 6, static_cast<uint8_t>(planar16::read_graphics(d.video, 6) & 0xF3));
   d.video.plane_mask = 0x0F;
-  planar16::prepare_plotting(d);
+  planar16::prepare_plotting(d.video);
   for (auto _ : state) {
-    for (int16_t i = 0; i < 768; ++i) planar16::write_pixel_prepared(d, i, i);
-    planar16::flush_video_writes(d);
+    for (int16_t i = 0; i < 768; ++i) planar16::write_pixel_prepared(d.video, i, i);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 768);

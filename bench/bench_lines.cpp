@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "entry/operation_table.hpp"
 #include "host/host.hpp"
@@ -78,7 +78,7 @@ void line_through_driver(benchmark::State& state, LineCase c) {
   planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
     planar16::line(d, c.x1, c.y1, c.x2, c.y2);
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_pixel(state, c.pixels);

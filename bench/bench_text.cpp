@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "host/host.hpp"
 #include "lines/lines.hpp"
 #include "text/stroke_font.hpp"
@@ -57,7 +57,7 @@ void BM_BitmapTextLine(benchmark::State& state) {
   planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
     planar16::text_p(d, str, x, kBaseline);
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -70,7 +70,7 @@ void BM_FillRectTextArea(benchmark::State& state) {
   planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
     planar16::fill_rect(d, 0, kBaseline - 7, 8 * kCharacters - 1, kBaseline);
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -84,7 +84,7 @@ void BM_StrokeTextLineSize3(benchmark::State& state) {
   planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
     planar16::scaled_text_p(d, str, 0, 2 * kBaseline, 3);
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_character(state);
@@ -113,7 +113,7 @@ void BM_StrokeLinesSize3(benchmark::State& state) {
         planar16::move_rel(d, m.dx, m.dy);
       }
     }
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_character(state);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "entry/operation_table.hpp"
 #include "pc/emulated_pc.hpp"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "host/host.hpp"
 #include "state/colours.hpp"
 #include "state/drawing_state.hpp"
@@ -25,9 +25,9 @@ struct ColoursTest : ::testing::Test {
   // Plots logical (x, y) in the current colour and mode.
   void plot(int16_t x, int16_t y) {
     call("move_to", {static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
-    prepare_plotting(d());
+    prepare_plotting(d().video);
     plot_offset(d(), 0, 0);
-    flush_video_writes(d());
+    flush_video_writes(d().video);
   }
   uint8_t pixel(int x, int y) { return h.pc().adapter().pixel(x, y); }
   uint8_t get_colour() { return h.call("get_colour", {}).byte(); }
@@ -143,7 +143,7 @@ TEST_F(ColoursTest, ColourSetupProgramsPlaneMaskAndFunction) {
   enter();
   call("set_colour", {8});
   call("xor_mode");
-  colour_setup(d());
+  colour_setup(d().video);
   EXPECT_EQ(h.pc().adapter().sequencer(2), 0x07);
   EXPECT_EQ(h.pc().adapter().graphics(3), 0x18);
 }

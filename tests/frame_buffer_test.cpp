@@ -1,7 +1,7 @@
 // Pixel addressing through the two windows, the register set-ups and the pixel write.
 #include <gtest/gtest.h>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 struct GraphicsAdapter : ::testing::Test {
   GraphicsAdapter() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d, 6, static_cast<uint8_t>(read_graphics(d, 6) & 0xF3));
+    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
   }
   pc::EmulatedPc pc;
   Driver d{pc.platform()};
@@ -32,7 +32,7 @@ TEST_F(GraphicsAdapter, LocatePixelAtTheWindowEdges) {
   };
   for (const Located& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    const PixelAddress at = locate_pixel(d, c.x, c.y);
+    const PixelAddress at = locate_pixel(d.video, c.x, c.y);
     EXPECT_EQ(d.video.current_window, c.window);
     EXPECT_EQ(d.video.window_select, c.window == kWindowA ? kWindowSelectA : kWindowSelectB);
     EXPECT_EQ(at.offset, c.offset);
@@ -40,18 +40,18 @@ TEST_F(GraphicsAdapter, LocatePixelAtTheWindowEdges) {
 
     // The pixel write lands on exactly that pixel, in every plane of the mask.
     d.video.plane_mask = 0x0F;
-    write_pixel(d, c.x, c.y);
-    flush_video_writes(d);
+    write_pixel(d.video, c.x, c.y);
+    flush_video_writes(d.video);
     EXPECT_EQ(pc.adapter().pixel(c.x, c.y), 15);
   }
 }
 
 TEST_F(GraphicsAdapter, OrKeepsNeighboursAndPlanesOutsideTheMask) {
   d.video.plane_mask = 0x02;
-  write_pixel(d, 9, 3);
+  write_pixel(d.video, 9, 3);
   d.video.plane_mask = 0x05;
-  write_pixel(d, 9, 3);
-  flush_video_writes(d);
+  write_pixel(d.video, 9, 3);
+  flush_video_writes(d.video);
   EXPECT_EQ(pc.adapter().pixel(9, 3), 7);
   EXPECT_EQ(pc.adapter().pixel(8, 3), 0);
   EXPECT_EQ(pc.adapter().pixel(10, 3), 0);
@@ -59,26 +59,26 @@ TEST_F(GraphicsAdapter, OrKeepsNeighboursAndPlanesOutsideTheMask) {
 
 TEST_F(GraphicsAdapter, XorTwiceRestoresAllPlanes) {
   d.video.plane_mask = 0x06;
-  write_pixel(d, 100, 600);
+  write_pixel(d.video, 100, 600);
   d.video.plane_mask = 0x0F;
   d.video.raster_function = kFunctionXor;
-  write_pixel(d, 100, 600);
-  flush_video_writes(d);
+  write_pixel(d.video, 100, 600);
+  flush_video_writes(d.video);
   EXPECT_EQ(pc.adapter().pixel(100, 600), 9);
-  write_pixel(d, 100, 600);
-  flush_video_writes(d);
+  write_pixel(d.video, 100, 600);
+  flush_video_writes(d.video);
   EXPECT_EQ(pc.adapter().pixel(100, 600), 6);
 }
 
 TEST_F(GraphicsAdapter, WalkingDownSwitchesWindowsOnceBetweenRows511And512) {
-  PixelAddress at = locate_pixel(d, 40, 510);
+  PixelAddress at = locate_pixel(d.video, 40, 510);
   int switches = 0;
   for (int16_t y = 510; y < 513; ++y) {
     const uint16_t before = d.video.current_window;
     const auto next = static_cast<uint16_t>(at.offset + kBytesPerRow);
     if (next < at.offset) {
-      forget_window(d);
-      select_window_b(d);
+      forget_window(d.video);
+      select_window_b(d.video);
     }
     at.offset = next;
     switches += d.video.current_window != before;
@@ -92,25 +92,25 @@ TEST_F(GraphicsAdapter, PixelsOffTheScreenAreNotWritten) {
   d.video.plane_mask = 0x0F;
   const std::vector<uint32_t> before(pc.adapter().words().begin(), pc.adapter().words().end());
   for (auto [x, y] : {std::pair<int16_t, int16_t>{-1, 0}, {1024, 0}, {0, -1}, {0, 768}, {-32768, 32767}}) {
-    write_pixel(d, x, y);
+    write_pixel(d.video, x, y);
   }
-  flush_video_writes(d);
+  flush_video_writes(d.video);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), pc.adapter().words().begin()));
 }
 
 TEST_F(GraphicsAdapter, SetUpsProgramTheirRegisters) {
   d.video.plane_mask = 0x0B;
   d.video.raster_function = kFunctionXor;
-  colour_setup(d);
+  colour_setup(d.video);
   EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0B);
   EXPECT_EQ(pc.adapter().graphics(3), kFunctionXor);
-  clear_setup(d);
+  clear_setup(d.video);
   EXPECT_EQ(pc.adapter().graphics(5), 0x00);
   EXPECT_EQ(pc.adapter().graphics(3), kFunctionAnd);
   EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0F);
-  latch_copy_setup(d);
+  latch_copy_setup(d.video);
   EXPECT_EQ(pc.adapter().graphics(5) & 0x03, 0x01);
-  normal_reset(d);
+  normal_reset(d.video);
   EXPECT_EQ(pc.adapter().graphics(5), 0x00);
   EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/graphics_mode.hpp"
 #include "host/host.hpp"
 #include "pc/emulated_pc.hpp"
@@ -140,9 +140,9 @@ TEST_F(Loaded, ASecondEnterGraphicsDoesNotClearButResetsTheScale) {
   call_with_buffers(h, "enter_graphics", 4);
   call(h, "set_scale", {4});
   h.driver().video.plane_mask = 0x05;
-  prepare_plotting(h.driver());
-  write_pixel_prepared(h.driver(), 10, 600);
-  flush_video_writes(h.driver());
+  prepare_plotting(h.driver().video);
+  write_pixel_prepared(h.driver().video, 10, 600);
+  flush_video_writes(h.driver().video);
   call(h, "xor_mode");
 
   const host::BuffersCall r = call_with_buffers(h, "enter_graphics", 4);

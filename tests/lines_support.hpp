@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "host/host.hpp"
 #include "pc/emulated_pc.hpp"

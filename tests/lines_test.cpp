@@ -365,6 +365,20 @@ TEST_F(Lines, AWindowMappedOffTheScreenKeepsTheLinesPixelsOnIt) {
   EXPECT_TRUE(test::offscreen_untouched(h.pc().adapter()));
 }
 
+// The direction class compares the magnitudes unsigned: dx = −32768 is the longest
+// difference there is, so the line is shallow, with its neighbours on the rows above
+// and below; taken as −32768 it would be steep, its neighbours a column aside.
+TEST_F(Lines, AWideLineWithAnXDifferenceOfMinus32768IsShallow) {
+  test::Reference ref;
+  ref.xmax = 1023, ref.ymax = 767;
+  call("wide_line", {16000, 100, -16768, 101});
+  ref.wide_line(16000, 100, -16768, 101);
+  const auto words = h.pc().adapter().words();
+  EXPECT_TRUE(std::equal(ref.words.begin(), ref.words.end(), words.begin()));
+  EXPECT_EQ(pixel(1023, 99), 15);
+  EXPECT_EQ(pixel(0, 102), 15);
+}
+
 TEST_F(Lines, WideLinesAboveScaleTwoAreJustTheLine) {
   call("set_clip", {0, 0, 3071, 2303});
   call("set_scale", {3});

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
 #include "lines_support.hpp"
 #include "pc/emulated_pc.hpp"
@@ -61,22 +61,22 @@ class RecordingAdapter final : public VideoAdapter {
 struct Rasterizer : ::testing::Test {
   Rasterizer() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d, 6, static_cast<uint8_t>(read_graphics(d, 6) & 0xF3));
+    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
     d.video.plane_mask = 0x0F;
   }
   std::vector<Access> solid(int xa, int ya, int xb, int yb) {
     recorder.writes.clear();
-    rasterize_solid_line(d, w(xa), w(ya), w(xb), w(yb));
-    flush_video_writes(d);
+    rasterize_solid_line(d.video, w(xa), w(ya), w(xb), w(yb));
+    flush_video_writes(d.video);
     return recorder.writes;
   }
   Pixels draw(int xa, int ya, int xb, int yb, bool dashed) {
     if (dashed) {
-      rasterize_dashed_line(d, w(xa), w(ya), w(xb), w(yb));
+      rasterize_dashed_line(d.video, w(xa), w(ya), w(xb), w(yb));
     } else {
-      rasterize_solid_line(d, w(xa), w(ya), w(xb), w(yb));
+      rasterize_solid_line(d.video, w(xa), w(ya), w(xb), w(yb));
     }
-    flush_video_writes(d);
+    flush_video_writes(d.video);
     return lit_pixels(pc.adapter());
   }
   static int16_t w(int v) { return static_cast<int16_t>(v); }
@@ -208,8 +208,8 @@ TEST_F(Rasterizer, EveryByteIsReadBeforeItIsWritten) {
     for (const Access& a : solid(xa, ya, xb, yb)) ASSERT_NE(a.segment, 0) << a;
   }
   recorder.writes.clear();
-  rasterize_dashed_line(d, 0, 0, 1023, 700);
-  flush_video_writes(d);
+  rasterize_dashed_line(d.video, 0, 0, 1023, 700);
+  flush_video_writes(d.video);
   ASSERT_EQ(recorder.writes.size(), 1024u);  // the gaps too
   for (const Access& a : recorder.writes) ASSERT_NE(a.segment, 0) << a;
 }
@@ -218,8 +218,8 @@ TEST_F(Rasterizer, ThePlaneMaskAndFunctionDecideWhatAPixelBecomes) {
   pc.adapter().set_word(0, 0x0000FF00);  // pixels 0..15 of row 0 in colour 2 (plane 1)
   pc.adapter().set_word(1, 0x0000FF00);
   d.video.plane_mask = 0x05;
-  rasterize_solid_line(d, 2, 0, 12, 0);
-  flush_video_writes(d);
+  rasterize_solid_line(d.video, 2, 0, 12, 0);
+  flush_video_writes(d.video);
   EXPECT_EQ(pc.adapter().pixel(1, 0), 2);
   EXPECT_EQ(pc.adapter().pixel(2, 0), 7);
   EXPECT_EQ(pc.adapter().pixel(12, 0), 7);
@@ -249,6 +249,16 @@ TEST_F(Rasterizer, PointsOffTheScreenKeepOnlyThePixelsOnIt) {
   pc.adapter().clear_planes();
   EXPECT_TRUE(draw(30, 10, 20, 10, false).empty());
   EXPECT_TRUE(draw(30, 20, 30, 10, false).empty());
+}
+
+// A difference of −32768 has no positive word: its magnitude stays 8000h, and the
+// stepping compares it signed, as its 16-bit decision value needs. So (100, 10) to
+// (−32668, 12) is stepped y-major along a minor axis that never moves: the pixels of
+// column 100. Taken as 32768 it would be an x-major walk across the whole screen.
+TEST_F(Rasterizer, AnXDifferenceOfMinus32768IsSteppedYMajor) {
+  EXPECT_EQ(draw(100, 10, -32668, 12, false), (Pixels{{100, 10}, {100, 11}, {100, 12}}));
+  pc.adapter().clear_planes();
+  EXPECT_EQ(draw(100, 10, -32668, 12, true), (Pixels{{100, 10}, {100, 11}}));
 }
 
 }  // namespace

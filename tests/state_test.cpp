@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "host/host.hpp"
 #include "state/drawing_state.hpp"
 
@@ -36,9 +36,9 @@ struct StateTest : ::testing::Test {
   const DrawingState& s() { return h.driver().drawing; }
   // Pixels of colour 15 plotted by plot_offset(dx, dy) from the current position.
   void plot(int16_t dx, int16_t dy) {
-    prepare_plotting(d());
+    prepare_plotting(d().video);
     plot_offset(d(), dx, dy);
-    flush_video_writes(d());
+    flush_video_writes(d().video);
   }
   int lit_pixels() {
     int n = 0;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "host/host.hpp"
 #include "text/bitmap_font.hpp"

@@ -1,6 +1,6 @@
 #include "entry/graphics_mode.hpp"
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "state/colours.hpp"
 #include "state/scale_table.hpp"
 #include "video/frame_buffer.hpp"
@@ -73,21 +73,21 @@ void save_video_mode(Driver& d) {
 }
 
 void map_memory_128k(Driver& d) {
-  const uint8_t misc = read_graphics(d, kGraphicsMiscellaneous);
-  write_graphics(d, kGraphicsMiscellaneous, static_cast<uint8_t>(misc & kMemoryMap128K));
+  const uint8_t misc = read_graphics(d.video, kGraphicsMiscellaneous);
+  write_graphics(d.video, kGraphicsMiscellaneous, static_cast<uint8_t>(misc & kMemoryMap128K));
 }
 
 // Colour 0 in every plane of rows 0 to 767 and of the arrow background; the saved
 // region from B000h:80E8h on is kept. A write of 0 under AND gives 0 whatever the
 // latches hold, so the bytes are written without reading them.
 void clear_screen(Driver& d) {
-  clear_setup(d);
-  forget_window(d);
-  select_window_b(d);
-  write_video_run(d, 0x0000, kClearedWindowBBytes, 0);
-  select_window_a(d);
-  write_video_run(d, 0x0000, kWindowBytes, 0);
-  normal_reset(d);
+  clear_setup(d.video);
+  forget_window(d.video);
+  select_window_b(d.video);
+  write_video_run(d.video, 0x0000, kClearedWindowBBytes, 0);
+  select_window_a(d.video);
+  write_video_run(d.video, 0x0000, kWindowBytes, 0);
+  normal_reset(d.video);
 }
 
 // Returns false when the ScratchBuffer could not be had, and the screen stays as the

@@ -1,6 +1,6 @@
 #include "entry/image.hpp"
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/frame.hpp"
 #include "entry/operation_table.hpp"
 #include "platform/native_gate.hpp"
@@ -89,7 +89,7 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
   const OperationInfo& info = OperationTable[gate];
   Frame f(platform.memory, cpu, info);
   info.handler(*this, f);
-  flush_video_writes(*this);
+  flush_video_writes(video);
   // The window an operation addressed is not kept for the next one (WindowSelect is):
   // a routine that trusted it without locating or selecting first would write nowhere.
   video.current_window = kNoWindow;

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "driver.hpp"
 #include "platform/far_address.hpp"
 
 namespace planar16 {
 
-struct Driver;
 class Frame;
 
-inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
 inline constexpr std::string_view kNotice = "planar16 1024x768 16-colour planar display driver loaded\r\n$";
 
 inline constexpr uint16_t kCodeParagraphs = 0x35F;

@@ -5,8 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
@@ -20,8 +21,6 @@ struct LogicalPoint {
 struct Segment {
   LogicalPoint a, b;  // a is the end the clip moves
 };
-
-int16_t wrap(int value) { return static_cast<int16_t>(value); }
 
 // OutCode bits: which bound of the clip window a point lies beyond. Of 8 and 4 at most
 // one is set, and of 2 and 1; a point on a bound is inside.
@@ -57,7 +56,7 @@ OutCode out_code(const DrawingState& s, LogicalPoint p) {
 std::optional<int16_t> clip_quotient(int16_t a, int16_t b, int16_t c) {
   const int32_t q = (int32_t{a} * int32_t{b}) / int32_t{c};
   if (q < INT16_MIN || q > INT16_MAX) return std::nullopt;
-  return static_cast<int16_t>(q);
+  return wrap(q);
 }
 
 // Moves `a` along the segment onto the row `bound`.
@@ -120,23 +119,23 @@ void draw_solid(Driver& d, LogicalPoint a, LogicalPoint b) {
   auto [pa, pb] = map_segment(d, a, b);
   if (pa.x == pb.x) {
     if (pa.y == pb.y) {
-      write_pixel(d, pa.x, pa.y);
+      write_pixel(d.video, pa.x, pa.y);
       return;
     }
     if (pa.y > pb.y) std::swap(pa.y, pb.y);
   }
   if (pa.y == pb.y && pa.x > pb.x) std::swap(pa.x, pb.x);
-  rasterize_solid_line(d, pa.x, pa.y, pb.x, pb.y);
+  rasterize_solid_line(d.video, pa.x, pa.y, pb.x, pb.y);
 }
 
 // The dashed rasterizer chooses its own direction, so the ends go in the clip's order.
 void draw_dashed(Driver& d, LogicalPoint a, LogicalPoint b) {
   const auto [pa, pb] = map_segment(d, a, b);
   if (pa == pb) {
-    write_pixel(d, pa.x, pa.y);
+    write_pixel(d.video, pa.x, pa.y);
     return;
   }
-  rasterize_dashed_line(d, pa.x, pa.y, pb.x, pb.y);
+  rasterize_dashed_line(d.video, pa.x, pa.y, pb.x, pb.y);
 }
 
 // An axis-parallel segment: its range [lo, hi] along its axis clamped to the window's

@@ -20,9 +20,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/word16.hpp"
+
 namespace planar16 {
 
 struct Driver;
+struct FrameBuffer;
 
 // Logical-coordinate operations; each moves the current position to the unclipped end.
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -38,33 +41,11 @@ void fill_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void invert_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // Device-coordinate rasterizers.
-void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
-void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
-
-// Masks within a byte, k = x mod 8: pixels k..7 and pixels 0..k.
-inline constexpr std::array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-inline constexpr std::array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
-constexpr uint8_t span_start_mask(int k) { return SpanStartMask[k & 7]; }
-constexpr uint8_t span_end_mask(int k) { return SpanEndMask[k & 7]; }
-static_assert([] {
-  for (int k = 0; k < 8; ++k) {
-    if (span_start_mask(k) != (0xFF >> k)) return false;
-    if (span_end_mask(k) != static_cast<uint8_t>(0xFF00 >> (k + 1))) return false;
-  }
-  return true;
-}());
+void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
+void rasterize_dashed_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
 
 // Pixels 0 and 1 of every four are drawn.
 inline constexpr std::array<uint8_t, 4> DashPattern = {0xFF, 0xFF, 0x00, 0x00};
-
-// What write_span writes: each byte is its span mask XOR `flip` (00h draws the span's
-// pixels, FFh writes the complement, which the AND function turns into clearing).
-inline constexpr uint8_t kSpanMasks = 0x00;
-inline constexpr uint8_t kSpanMasksComplemented = 0xFF;
-
-// Pixels x1..x2 (x1 ≤ x2, both on the screen) of the row whose byte of x1 is `offset`
-// in the current window, every byte with the masked byte write.
-void write_span(Driver& d, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks);
 
 // WideLineOffsets: the start and end offsets of the two strokes beside a wide line,
 // one row per direction class at scale 1, then the same four rows doubled.
@@ -93,7 +74,7 @@ inline constexpr std::array<WideLineRow, 2 * kWideLineClasses> WideLineOffsets =
 static_assert(sizeof(WideLineOffsets) == 8 * 8 * sizeof(int16_t));
 static_assert([] {
   constexpr auto twice = [](WideLineOffset o) {
-    return WideLineOffset{static_cast<int16_t>(2 * o.x), static_cast<int16_t>(2 * o.y)};
+    return WideLineOffset{wrap(2 * o.x), wrap(2 * o.y)};
   };
   for (int c = 0; c < kWideLineClasses; ++c) {
     const WideLineRow& one = WideLineOffsets[c];
@@ -105,12 +86,12 @@ static_assert([] {
 }());
 
 // Rectangles in device coordinates, X1 ≤ X2 and Y1 ≤ Y2, on the screen.
-void clear_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void fill_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void invert_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void clear_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void fill_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void invert_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // The routine table of the three rectangle operations, in slot order.
-using DeviceRectRoutine = void (*)(Driver&, int16_t, int16_t, int16_t, int16_t);
+using DeviceRectRoutine = void (*)(FrameBuffer&, int16_t, int16_t, int16_t, int16_t);
 enum RectRoutine : uint8_t { kClearRect, kFillRect, kInvertRect };
 inline constexpr std::array<DeviceRectRoutine, 3> RectRoutines = {clear_device_rect, fill_device_rect,
                                                                   invert_device_rect};

@@ -6,39 +6,22 @@
 #include <cstddef>
 #include <utility>
 
-#include "entry/driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
 
-// Whole bytes fewer than this go with the single writes, which reach the adapter in
-// batches; longer runs are worth one adapter call of their own.
-constexpr int kShortestRun = 8;
-
-int16_t wrap(int value) { return static_cast<int16_t>(value); }
-
-// 16-bit magnitude: −32768 stays −32768, as the 16-bit negation leaves it.
-int16_t magnitude(int16_t v) { return wrap(v < 0 ? -v : v); }
-
 uint16_t byte_of(int16_t x, int16_t y) {
-  return static_cast<uint16_t>(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
+  return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
 }
 
-// Pixels x1..x2 (x1 ≤ x2) of row y: one write per byte, the joint mask of its pixels.
-inline void write_row_run(Driver& d, int16_t x1, int16_t x2, int16_t y) {
-  select_window_for_row(d, y);
-  uint16_t offset = byte_of(x1, y);
-  const int first_byte = x1 >> 3;
-  const int last_byte = x2 >> 3;
-  if (first_byte == last_byte) {
-    masked_write(d, offset, static_cast<uint8_t>(span_start_mask(x1 & 7) & span_end_mask(x2 & 7)));
-    return;
-  }
-  masked_write(d, offset++, span_start_mask(x1 & 7));
-  for (int b = first_byte + 1; b < last_byte; ++b) masked_write(d, offset++, 0xFF);
-  masked_write(d, offset, span_end_mask(x2 & 7));
+// Pixels x1..x2 (x1 ≤ x2) of row y, with the window the row needs.
+inline void write_row_run(FrameBuffer& fb, int16_t x1, int16_t x2, int16_t y) {
+  select_window_for_row(fb, y);
+  write_span(fb, byte_of(x1, y), x1, x2);
 }
 
 struct SolidPen {
@@ -59,13 +42,13 @@ struct DashedPen {
 // One pixel of a stepping walk. A checked walk (an end point off the screen, outside
 // the contract) skips the pixels off the screen but keeps stepping the pen.
 template <bool kChecked, class Pen>
-inline void step_pixel(Driver& d, int16_t x, int16_t y, Pen& pen) {
+inline void step_pixel(FrameBuffer& fb, int16_t x, int16_t y, Pen& pen) {
   const uint8_t mask = pen.mask(x);
   if constexpr (kChecked) {
     if (!on_screen(x, y)) return;
   }
-  select_window_for_row(d, y);
-  masked_write(d, byte_of(x, y), mask);
+  select_window_for_row(fb, y);
+  masked_write(fb, byte_of(x, y), mask);
 }
 
 // The stepping quantities of one line, major and minor being the two 16-bit
@@ -95,7 +78,7 @@ struct AxisWalk {
 };
 
 template <Major kMajor>
-AxisWalk start_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   constexpr bool kX = kMajor == Major::x;
   int16_t a_start = kX ? xa : ya, a_end = kX ? xb : yb;
   int16_t b_start = kX ? ya : xa, b_end = kX ? yb : xb;
@@ -104,19 +87,19 @@ AxisWalk start_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
     std::swap(a_start, a_end);
     std::swap(b_start, b_end);
   }
-  forget_window(d);
+  forget_window(fb);
   return {a_start, a_end, b_start, static_cast<int16_t>(b_start <= b_end ? 1 : -1), st};
 }
 
 // One pixel per write.
 template <Major kMajor, bool kChecked, class Pen>
-void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
-  auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(d, xa, ya, xb, yb);
+void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(fb, xa, ya, xb, yb);
   for (;;) {
     if constexpr (kMajor == Major::x) {
-      step_pixel<kChecked>(d, a, b, pen);
+      step_pixel<kChecked>(fb, a, b, pen);
     } else {
-      step_pixel<kChecked>(d, b, a, pen);
+      step_pixel<kChecked>(fb, b, a, pen);
     }
     if (a >= a_end) break;
     ++a;
@@ -130,8 +113,8 @@ void step_walk(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pe
 // either way, so the planes come out as with one write per pixel, with fewer accesses.
 // A checked walk cuts its runs to the screen.
 template <bool kChecked>
-void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  auto [x, x_end, y, minor_step, st] = start_walk<Major::x>(d, xa, ya, xb, yb);
+void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  auto [x, x_end, y, minor_step, st] = start_walk<Major::x>(fb, xa, ya, xb, yb);
   for (;;) {
     const int16_t run_start = x;
     bool at_end = false;
@@ -146,48 +129,34 @@ void solid_x_major(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
     const int16_t run_end = at_end ? x : wrap(x - 1);
     if constexpr (kChecked) {
       if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
-        write_row_run(d, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
+        write_row_run(fb, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
       }
     } else {
-      write_row_run(d, run_start, run_end, y);
+      write_row_run(fb, run_start, run_end, y);
     }
     if (at_end) break;
     y = wrap(y + minor_step);
   }
 }
 
-// Row ya, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
+// Row y, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
 // wrong order draws nothing.
-void draw_horizontal(Driver& d, int16_t xa, int16_t xb, int16_t y) {
+void draw_horizontal(FrameBuffer& fb, int16_t xa, int16_t xb, int16_t y) {
   if (y < 0 || y > kMaxRow || xa > xb || xb < 0 || xa > kMaxColumn) return;
-  xa = std::max<int16_t>(xa, 0);
-  xb = std::min<int16_t>(xb, kMaxColumn);
-  const PixelAddress at = locate_pixel(d, xa, y);
-  write_span(d, at.offset, xa, xb);
+  write_row_span(fb, y, std::max<int16_t>(xa, 0), std::min<int16_t>(xb, kMaxColumn));
 }
 
-// Column x from ya down to yb, with the window changed once at row 512. Out of contract
-// the part off the screen is cut, and a run in the wrong order draws nothing.
-void draw_vertical(Driver& d, int16_t x, int16_t ya, int16_t yb) {
+// Column x from ya down to yb. Out of contract the part off the screen is cut, and a
+// run in the wrong order draws nothing.
+void draw_vertical(FrameBuffer& fb, int16_t x, int16_t ya, int16_t yb) {
   if (x < 0 || x > kMaxColumn || ya > yb || yb < 0 || ya > kMaxRow) return;
-  ya = std::max<int16_t>(ya, 0);
-  yb = std::min<int16_t>(yb, kMaxRow);
-  const PixelAddress at = locate_pixel(d, x, ya);
-  if (yb < kFirstWindowBRow || ya >= kFirstWindowBRow) {
-    masked_write_column(d, at.offset, static_cast<uint32_t>(yb - ya + 1), at.mask);
-    return;
-  }
-  const auto rows_in_a = static_cast<uint32_t>(kFirstWindowBRow - ya);
-  masked_write_column(d, at.offset, rows_in_a, at.mask);
-  select_window_b(d);
-  // The offset of row 512 is the one of row ya plus rows_in_a rows, wrapped past FFFFh.
-  const auto row_512 = static_cast<uint16_t>(at.offset + rows_in_a * kBytesPerRow);
-  masked_write_column(d, row_512, static_cast<uint32_t>(yb - (kFirstWindowBRow - 1)), at.mask);
+  const uint8_t mask = BitMask[x & 7];
+  write_column(fb, x, std::max<int16_t>(ya, 0), std::min<int16_t>(yb, kMaxRow), mask);
 }
 
 // |dx| = |dy|, drawn from the top end down; the offset follows the pixel by adding 128
 // and moving one byte when the bit wraps.
-void draw_diagonal(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   const bool down_right = (xb > xa) == (yb > ya);
   if (yb < ya) {
     std::swap(xa, xb);
@@ -195,58 +164,27 @@ void draw_diagonal(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   }
   const int x_step = down_right ? 1 : -1;
   const int wrapped_bit = down_right ? 0 : 7;
-  const PixelAddress at = locate_pixel(d, xa, ya);
+  const PixelAddress at = locate_pixel(fb, xa, ya);
   uint16_t offset = at.offset;
   int k = xa & 7;
   for (int rows = yb - ya + 1; rows > 0; --rows) {
-    masked_write(d, offset, BitMask[k]);
-    const auto below = static_cast<uint16_t>(offset + kBytesPerRow);
-    if (below < offset) {  // row 511 to row 512
-      forget_window(d);
-      select_window_b(d);
-    }
-    offset = below;
+    masked_write(fb, offset, BitMask[k]);
+    step_down(fb, offset);
     k = (k + x_step) & 7;
-    if (k == wrapped_bit) offset = static_cast<uint16_t>(offset + x_step);
+    if (k == wrapped_bit) offset = wrap_unsigned(offset + x_step);
   }
 }
 
 }  // namespace
 
-void write_span(Driver& d, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip) {
-  int n = x2 - x1;
-  const int k = x1 & 7;
-  if (k != 0) {
-    if (n + k <= 7) {
-      masked_write(d, offset, static_cast<uint8_t>((span_start_mask(k) & span_end_mask(n + k)) ^ flip));
-      return;
-    }
-    masked_write(d, offset, static_cast<uint8_t>(span_start_mask(k) ^ flip));
-    ++offset;
-    n = x2 - (x1 - k + 8);
-  }
-  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
-  // A last byte that takes all eight pixels is one more whole byte: the same access.
-  const bool last_is_whole = (n & 7) == 7;
-  const int whole = n / 8 + (last_is_whole ? 1 : 0);
-  if (whole >= kShortestRun) {
-    masked_write_run(d, offset, static_cast<uint32_t>(whole), whole_byte);
-  } else {
-    for (int i = 0; i < whole; ++i) masked_write(d, static_cast<uint16_t>(offset + i), whole_byte);
-  }
-  if (!last_is_whole) {
-    masked_write(d, static_cast<uint16_t>(offset + whole), static_cast<uint8_t>(span_end_mask(n & 7) ^ flip));
-  }
-}
-
-void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  colour_setup(d);
+void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  colour_setup(fb);
   if (ya == yb) {
-    draw_horizontal(d, xa, xb, ya);
+    draw_horizontal(fb, xa, xb, ya);
     return;
   }
   if (xa == xb) {
-    draw_vertical(d, xa, ya, yb);
+    draw_vertical(fb, xa, ya, yb);
     return;
   }
   const int16_t dx = magnitude(wrap(xb - xa));
@@ -254,39 +192,39 @@ void rasterize_solid_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t
   const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
   if (dx > dy) {
     if (checked) {
-      solid_x_major<true>(d, xa, ya, xb, yb);
+      solid_x_major<true>(fb, xa, ya, xb, yb);
     } else {
-      solid_x_major<false>(d, xa, ya, xb, yb);
+      solid_x_major<false>(fb, xa, ya, xb, yb);
     }
   } else if (dx < dy) {
     if (checked) {
-      step_walk<Major::y, true>(d, xa, ya, xb, yb, SolidPen{});
+      step_walk<Major::y, true>(fb, xa, ya, xb, yb, SolidPen{});
     } else {
-      step_walk<Major::y, false>(d, xa, ya, xb, yb, SolidPen{});
+      step_walk<Major::y, false>(fb, xa, ya, xb, yb, SolidPen{});
     }
   } else if (checked) {
     // With |dx| = |dy| the x-major walk moves y on every step: the diagonal's pixels.
-    solid_x_major<true>(d, xa, ya, xb, yb);
+    solid_x_major<true>(fb, xa, ya, xb, yb);
   } else {
-    draw_diagonal(d, xa, ya, xb, yb);
+    draw_diagonal(fb, xa, ya, xb, yb);
   }
 }
 
-void rasterize_dashed_line(Driver& d, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  colour_setup(d);
+void rasterize_dashed_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  colour_setup(fb);
   const int16_t dx = magnitude(wrap(xb - xa));
   const int16_t dy = magnitude(wrap(yb - ya));
   const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
   if (dx >= dy) {
     if (checked) {
-      step_walk<Major::x, true>(d, xa, ya, xb, yb, DashedPen{});
+      step_walk<Major::x, true>(fb, xa, ya, xb, yb, DashedPen{});
     } else {
-      step_walk<Major::x, false>(d, xa, ya, xb, yb, DashedPen{});
+      step_walk<Major::x, false>(fb, xa, ya, xb, yb, DashedPen{});
     }
   } else if (checked) {
-    step_walk<Major::y, true>(d, xa, ya, xb, yb, DashedPen{});
+    step_walk<Major::y, true>(fb, xa, ya, xb, yb, DashedPen{});
   } else {
-    step_walk<Major::y, false>(d, xa, ya, xb, yb, DashedPen{});
+    step_walk<Major::y, false>(fb, xa, ya, xb, yb, DashedPen{});
   }
 }
 

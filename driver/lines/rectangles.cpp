@@ -2,17 +2,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
-
-constexpr int16_t kLastWindowARow = kFirstWindowBRow - 1;
-
-int16_t wrap(int value) { return static_cast<int16_t>(value); }
 
 int16_t scaled(const Driver& d, int16_t offset) {
   return static_cast<int16_t>(scale_offset(d, static_cast<uint16_t>(offset)));
@@ -39,99 +37,40 @@ bool cut_to_screen(int16_t& lo, int16_t& hi, int16_t last) {
   return true;
 }
 
-// One row down; past row 511 the walk goes on in window B000h, where the wrapped
-// offset is already the same column of row 512.
-void step_down(Driver& d, uint16_t& offset) {
-  const auto below = static_cast<uint16_t>(offset + kBytesPerRow);
-  if (below < offset) {
-    forget_window(d);
-    select_window_b(d);
-  }
-  offset = below;
-}
-
-// Rows y1..y2 of one column with `mask`, the window changed once at row 512.
-void write_column(Driver& d, int16_t x, int16_t y1, int16_t y2, uint8_t mask) {
-  const uint16_t offset = locate_pixel(d, x, y1).offset;
-  if (y2 < kFirstWindowBRow || y1 >= kFirstWindowBRow) {
-    masked_write_column(d, offset, static_cast<uint32_t>(y2 - y1 + 1), mask);
-    return;
-  }
-  const auto rows_in_a = static_cast<uint32_t>(kFirstWindowBRow - y1);
-  masked_write_column(d, offset, rows_in_a, mask);
-  select_window_b(d);
-  const auto row_512 = static_cast<uint16_t>(offset + rows_in_a * kBytesPerRow);
-  masked_write_column(d, row_512, static_cast<uint32_t>(y2 - kLastWindowARow), mask);
-}
-
-// Full-width rows lie end to end in their window, so the rows of each window are one
-// run of equal bytes: the same accesses, in the same order, as row after row.
-void write_full_rows(Driver& d, uint16_t offset, int16_t y1, int16_t y2, uint8_t flip) {
-  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
-  if (y1 <= kLastWindowARow) {
-    const int16_t last = std::min(y2, kLastWindowARow);
-    const auto rows = static_cast<uint32_t>(last - y1 + 1);
-    masked_write_run(d, offset, rows * kBytesPerRow, whole_byte);
-    if (last == kLastWindowARow) {  // the step down from row 511
-      forget_window(d);
-      select_window_b(d);
-    }
-    offset = static_cast<uint16_t>(offset + rows * kBytesPerRow);
-    y1 = wrap(last + 1);
-  }
-  if (y1 <= y2) masked_write_run(d, offset, static_cast<uint32_t>(y2 - y1 + 1) * kBytesPerRow, whole_byte);
-}
-
-// Rows y1..y2, top down, each written left to right with write_span.
-void write_rows(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip) {
-  uint16_t offset = locate_pixel(d, x1, y1).offset;
-  if (x1 == 0 && x2 == kMaxColumn) {
-    write_full_rows(d, offset, y1, y2, flip);
-    return;
-  }
-  for (int y = y1; y <= y2; ++y) {
-    write_span(d, offset, x1, x2, flip);
-    step_down(d, offset);
-  }
-}
-
 }  // namespace
 
 // With the AND function a 0 bit clears its pixel in all planes and a 1 bit keeps it,
 // so the masks go complemented and whole bytes as 00h.
-void clear_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  clear_setup(d);
+void clear_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  clear_setup(fb);
   if (x1 == x2) {
-    write_column(d, x1, y1, y2, static_cast<uint8_t>(~BitMask[x1 & 7]));
+    write_column(fb, x1, y1, y2, static_cast<uint8_t>(~BitMask[x1 & 7]));
   } else {
-    write_rows(d, x1, y1, x2, y2, kSpanMasksComplemented);
+    write_span_rows(fb, x1, y1, x2, y2, kSpanMasksComplemented);
   }
-  normal_reset(d);
+  normal_reset(fb);
 }
 
-void invert_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  xor_setup(d);
-  enable_all_planes(d);
+void invert_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  xor_setup(fb);
+  enable_all_planes(fb);
   if (x1 == x2) {
-    write_column(d, x1, y1, y2, BitMask[x1 & 7]);
-    // The column walk steps down after its last row as well.
-    if (y2 == kLastWindowARow) {
-      forget_window(d);
-      select_window_b(d);
-    }
+    uint16_t last = write_column(fb, x1, y1, y2, BitMask[x1 & 7]);
+    // This column walk steps down after its last row as well.
+    step_down(fb, last);
   } else {
-    write_rows(d, x1, y1, x2, y2, kSpanMasks);
+    write_span_rows(fb, x1, y1, x2, y2, kSpanMasks);
   }
-  normal_reset(d);
+  normal_reset(fb);
 }
 
-void fill_device_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void fill_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (x1 == x2) {
-    rasterize_solid_line(d, x1, y1, x2, y2);
+    rasterize_solid_line(fb, x1, y1, x2, y2);
     return;
   }
-  colour_setup(d);
-  write_rows(d, x1, y1, x2, y2, kSpanMasks);
+  colour_setup(fb);
+  write_span_rows(fb, x1, y1, x2, y2, kSpanMasks);
 }
 
 void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectRoutine which) {
@@ -145,7 +84,7 @@ void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2
   bottom = wrap(scaled(d, bottom) + s.origin_y);
   if (!cut_to_screen(left, right, kMaxColumn)) return;
   if (!cut_to_screen(top, bottom, kMaxRow)) return;
-  RectRoutines[which](d, left, top, right, bottom);
+  RectRoutines[which](d.video, left, top, right, bottom);
 }
 
 void clear_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -2,21 +2,20 @@
 // drawn, clipped and mapped as a line of its own.
 #include <cstdint>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 
 namespace planar16 {
 namespace {
 
-int16_t wrap(int value) { return static_cast<int16_t>(value); }
-
-uint16_t magnitude(int16_t v) { return static_cast<uint16_t>(v < 0 ? -v : v); }
-
+// The sizes compare unsigned: a difference of −32768 is the longest there is, so its
+// magnitude 8000h counts as 32768.
 WideLineClass direction_class(int16_t dx, int16_t dy) {
-  const uint16_t adx = magnitude(dx);
-  const uint16_t ady = magnitude(dy);
-  if (adx < ady) return kSteep;
-  if (adx > ady) return kShallow;
+  const int16_t adx = magnitude(dx);
+  const int16_t ady = magnitude(dy);
+  if (unsigned_less(adx, ady)) return kSteep;
+  if (unsigned_less(ady, adx)) return kShallow;
   return (dx ^ dy) < 0 ? kDiagonalOppositeSigns : kDiagonalSameSign;
 }
 
@@ -51,7 +50,7 @@ void offset_stroke(Driver& d, int16_t x0, int16_t y0, int16_t dx, int16_t dy, Wi
 }  // namespace
 
 void wide_line_rel(Driver& d, int16_t dx, int16_t dy) {
-  const auto s = static_cast<int16_t>(d.drawing.scale);
+  const int16_t s = wrap(d.drawing.scale);
   if (s > 2) {
     line_rel(d, dx, dy);
     return;

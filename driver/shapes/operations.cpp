@@ -1,4 +1,4 @@
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/frame.hpp"
 #include "entry/operation_handlers.hpp"
 

@@ -1,6 +1,6 @@
 #include "state/colours.hpp"
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16 {

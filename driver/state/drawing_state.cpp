@@ -1,6 +1,7 @@
 #include "state/drawing_state.hpp"
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
+#include "platform/word16.hpp"
 #include "state/colours.hpp"
 #include "state/scale_table.hpp"
 #include "video/frame_buffer.hpp"
@@ -12,11 +13,11 @@ constexpr uint16_t kLargestDivisor = 32767;
 
 // Offset of a coordinate from the clip minimum, as the unsigned word the table takes.
 uint16_t offset_from(int16_t value, int16_t minimum) {
-  return static_cast<uint16_t>(value - minimum);
+  return wrap_unsigned(value - minimum);
 }
 
 int16_t device_coordinate(int16_t origin, uint16_t scaled) {
-  return static_cast<int16_t>(origin + scaled);
+  return wrap(origin + scaled);
 }
 
 }  // namespace
@@ -85,8 +86,8 @@ void move_to(Driver& d, int16_t x, int16_t y) {
 }
 
 void move_rel(Driver& d, int16_t dx, int16_t dy) {
-  d.drawing.cp_x = static_cast<int16_t>(d.drawing.cp_x + dx);
-  d.drawing.cp_y = static_cast<int16_t>(d.drawing.cp_y + dy);
+  d.drawing.cp_x = wrap(d.drawing.cp_x + dx);
+  d.drawing.cp_y = wrap(d.drawing.cp_y + dy);
 }
 
 // Signed comparisons; a window whose minimum lies above its maximum holds no point.
@@ -120,11 +121,11 @@ int16_t map_y(const Driver& d, int16_t y) {
 DevicePoint map_to_device(const Driver& d, int16_t x, int16_t y) { return {map_x(d, x), map_y(d, y)}; }
 
 void plot_offset(Driver& d, int16_t dx, int16_t dy) {
-  const auto x = static_cast<int16_t>(d.drawing.cp_x + dx);
-  const auto y = static_cast<int16_t>(d.drawing.cp_y + dy);
+  const int16_t x = wrap(d.drawing.cp_x + dx);
+  const int16_t y = wrap(d.drawing.cp_y + dy);
   if (!inside_clip(d, x, y)) return;
   const DevicePoint p = map_to_device(d, x, y);
-  write_pixel_prepared(d, p.x, p.y);
+  write_pixel_prepared(d.video, p.x, p.y);
 }
 
 }  // namespace planar16

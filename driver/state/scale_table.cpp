@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 
 namespace planar16 {
 namespace {

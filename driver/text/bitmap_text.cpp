@@ -1,10 +1,12 @@
 #include <span>
 #include <string_view>
 
-#include "entry/driver.hpp"
-#include "entry/image.hpp"
+#include "driver.hpp"
+#include "platform/word16.hpp"
 #include "text/bitmap_font.hpp"
 #include "text/text.hpp"
+#include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
@@ -13,7 +15,6 @@ constexpr int16_t kCellWidth = 8;
 constexpr int16_t kCellTopRow = 7;     // rows above the baseline row
 constexpr int16_t kAlignedBarRow = 10;  // the overbar's rows above the baseline row
 constexpr int16_t kShiftedBarRow = 9;
-constexpr uint8_t kOverbar = 0x80;
 constexpr uint8_t kBarByte = 0xFF;
 constexpr int16_t kBytesAcross = kScreenWidth / 8;
 
@@ -22,10 +23,10 @@ constexpr int16_t kBannerBaselineRow = 28;
 
 // rows[k] on device row y − k, from device column x: one byte per row when x is
 // byte-aligned, else the byte shifted right by x mod 8 and the bits shifted out, both
-// written whatever they hold. The walk goes up 128 bytes a row, and from row 512 to
-// row 511 into window A000h. Rows and bytes off the screen have no address of their
-// own and are skipped.
-void write_cell_rows(Driver& d, int16_t x, int16_t y, std::span<const uint8_t> rows) {
+// written whatever they hold. The walk goes up a row after each, from row 512 to row
+// 511 into window A000h. Rows and bytes off the screen have no address of their own
+// and are skipped.
+void write_cell_rows(FrameBuffer& fb, int16_t x, int16_t y, std::span<const uint8_t> rows) {
   const auto column = static_cast<int16_t>(x >> 3);
   const int shift = x & 7;
   const bool left_on_screen = column >= 0 && column < kBytesAcross;
@@ -33,25 +34,22 @@ void write_cell_rows(Driver& d, int16_t x, int16_t y, std::span<const uint8_t> r
   bool located = false;
   uint16_t offset = 0;  // of the row's byte 0 in the current window
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const auto row = static_cast<int16_t>(y - static_cast<int16_t>(k));
+    const int16_t row = wrap(y - static_cast<int16_t>(k));
     if (row < 0 || row > kMaxRow) {
       located = false;
       continue;
     }
-    if (!located || row == kFirstWindowBRow - 1) {
-      // Locating (or crossing up from row 512 to 511) makes the window current anew.
-      forget_window(d);
-      select_window_for_row(d, row);
-      offset = RowTable[row];
+    if (!located) {
+      offset = locate_pixel(fb, 0, row).offset;
       located = true;
     }
     const auto left = static_cast<uint8_t>(rows[k] >> shift);
-    if (left_on_screen) masked_write(d, static_cast<uint16_t>(offset + column), left);
+    if (left_on_screen) masked_write(fb, wrap_unsigned(offset + column), left);
     if (right_on_screen) {
       const auto right = static_cast<uint8_t>(rows[k] << (8 - shift));
-      masked_write(d, static_cast<uint16_t>(offset + column + 1), right);
+      masked_write(fb, wrap_unsigned(offset + column + 1), right);
     }
-    offset = static_cast<uint16_t>(offset - kBytesPerRow);
+    step_up(fb, offset);
   }
 }
 
@@ -59,11 +57,11 @@ void write_cell_rows(Driver& d, int16_t x, int16_t y, std::span<const uint8_t> r
 void put_glyph_prepared(Driver& d, uint8_t code, int16_t x, int16_t y) {
   const auto g = static_cast<uint8_t>(code & 0x7F);
   if (g < kFirstBitmapCode) return;  // no glyph, and no bar either
-  write_cell_rows(d, x, y, BitmapFont[g - kFirstBitmapCode]);
+  write_cell_rows(d.video, x, y, BitmapFont[g - kFirstBitmapCode]);
   if ((code & kOverbar) != 0) {
     const int16_t above = (x & 7) == 0 ? kAlignedBarRow : kShiftedBarRow;
     const uint8_t bar[] = {kBarByte};
-    write_cell_rows(d, x, static_cast<int16_t>(y - above), bar);
+    write_cell_rows(d.video, x, wrap(y - above), bar);
   }
 }
 
@@ -98,29 +96,29 @@ void draw_counted_text(Driver& d, const CountedString& s) {
   if (st.scale != 1 || n == 0) return;
   const int16_t x = st.cp_x;
   const int16_t y = st.cp_y;
-  if (static_cast<int16_t>(x + kCellWidth * n) < st.clip_xmin) return;
+  if (wrap(x + kCellWidth * n) < st.clip_xmin) return;
   if (x > st.clip_xmax) return;
   if (y > st.clip_ymax) return;
-  if (static_cast<int16_t>(y - kCellTopRow) < st.clip_ymin) return;
+  if (wrap(y - kCellTopRow) < st.clip_ymin) return;
 
-  const auto device_x = static_cast<int16_t>(x - st.clip_xmin + st.origin_x);
-  const auto device_y = static_cast<int16_t>(y - st.clip_ymin + st.origin_y);
+  const int16_t device_x = wrap(x - st.clip_xmin + st.origin_x);
+  const int16_t device_y = wrap(y - st.clip_ymin + st.origin_y);
   // The registers are the same for every cell, so they are set once, before the first.
   bool prepared = false;
   for (int i = 0; i < n; ++i) {
-    const auto xi = static_cast<int16_t>(x + kCellWidth * i);
+    const int16_t xi = wrap(x + kCellWidth * i);
     if (xi < st.clip_xmin) continue;
-    if (static_cast<int16_t>(xi + kCellWidth) > st.clip_xmax) break;
+    if (wrap(xi + kCellWidth) > st.clip_xmax) break;
     if (!prepared) {
-      colour_setup(d);
+      colour_setup(d.video);
       prepared = true;
     }
-    put_glyph_prepared(d, s[1 + i], static_cast<int16_t>(device_x + kCellWidth * i), device_y);
+    put_glyph_prepared(d, s[1 + i], wrap(device_x + kCellWidth * i), device_y);
   }
 }
 
 void put_glyph(Driver& d, uint8_t code, int16_t x, int16_t y) {
-  colour_setup(d);
+  colour_setup(d.video);
   put_glyph_prepared(d, code, x, y);
 }
 
@@ -157,7 +155,7 @@ void show_identification(Driver& d) {
       const auto code = static_cast<uint8_t>(ch & 0x7F);
       if (code == 0) return;
       if (code >= kFirstBitmapCode) put_glyph(d, code, column, kBannerBaselineRow);
-      column = static_cast<int16_t>(column + kCellWidth);
+      column = wrap(column + kCellWidth);
     }
   }
 }

@@ -1,5 +1,6 @@
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "text/stroke_font.hpp"
 #include "text/text.hpp"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr int16_t kAdvance = 8;        // the standard advance, and the overbar's length and height
 constexpr int16_t kColumnPitch = 10;   // rows between characters at a negative size
-constexpr uint8_t kOverbar = 0x80;
 constexpr uint8_t kEscapeMarker = 0xFF;
 constexpr uint8_t kLastSymbolCode = 0x20;  // a lone character up to here stays a stroke glyph
 
@@ -35,8 +35,8 @@ void draw_scaled(Driver& d, const CountedString& s, int16_t size) {
 void draw_overbar(Driver& d, int16_t s) {
   const int16_t x = d.drawing.cp_x;
   const int16_t y = d.drawing.cp_y;
-  const auto length = static_cast<int16_t>(kAdvance * s);
-  move_to(d, x, static_cast<int16_t>(y - length));
+  const int16_t length = wrap(kAdvance * s);
+  move_to(d, x, wrap(y - length));
   line_rel(d, length, 0);
   move_to(d, x, y);
 }
@@ -46,8 +46,8 @@ void draw_glyph(Driver& d, std::span<const uint16_t> words, int16_t s) {
   for (const uint16_t word : words) {
     if (word == kEndOfGlyph) return;
     const StrokeMove m = decode_stroke(word);
-    const auto ddx = static_cast<int16_t>(m.dx * s);
-    const auto ddy = static_cast<int16_t>(m.dy * s);
+    const int16_t ddx = wrap(m.dx * s);
+    const int16_t ddy = wrap(m.dy * s);
     if (m.pen_down) {
       line_rel(d, ddx, ddy);
     } else {
@@ -66,27 +66,28 @@ std::span<const uint16_t> glyph_for(Driver& d, uint8_t g) {
 
 }  // namespace
 
-// |size| of 32768 stays −32768 and sizes whose products leave 16 bits wrap; neither is
-// a size a host uses, and every stroke is still clipped by line_rel.
+// |size| of 32768 stays 8000h and sizes whose products leave 16 bits wrap (8000h times
+// a move is the same word taken as −32768 or as 32768); neither is a size a host uses,
+// and every stroke is still clipped by line_rel.
 void draw_stroke_text(Driver& d, const CountedString& s, int16_t size) {
   const int16_t x0 = d.drawing.cp_x;
   const int16_t y0 = d.drawing.cp_y;
   const uint8_t n = s[0];
   if (n != 0 && size != 0) {
-    const auto magnitude = static_cast<int16_t>(size < 0 ? -size : size);
+    const int16_t size_magnitude = magnitude(size);
     // At a negative size each character after the first starts where the previous one
     // ended, back one advance and down one pitch: a column under P0.
     int16_t ex = 0;
     int16_t ey = 0;
     if (size < 0) {
-      ex = static_cast<int16_t>(-kAdvance * magnitude);
-      ey = static_cast<int16_t>(kColumnPitch * magnitude);
+      ex = wrap(-kAdvance * size_magnitude);
+      ey = wrap(kColumnPitch * size_magnitude);
     }
     for (int k = 1; k <= n; ++k) {
       if (k > 1) move_rel(d, ex, ey);
       const uint8_t c = s[k];
-      if ((c & kOverbar) != 0) draw_overbar(d, magnitude);
-      draw_glyph(d, glyph_for(d, static_cast<uint8_t>(c & 0x7F)), magnitude);
+      if ((c & kOverbar) != 0) draw_overbar(d, size_magnitude);
+      draw_glyph(d, glyph_for(d, static_cast<uint8_t>(c & 0x7F)), size_magnitude);
     }
   }
   move_to(d, x0, y0);

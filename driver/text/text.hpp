@@ -17,6 +17,9 @@ struct Driver;
 // empty string's count).
 using CountedString = std::array<uint8_t, 256>;
 
+// Bit 7 of a character code, in either font: a bar over the character.
+inline constexpr uint8_t kOverbar = 0x80;
+
 // Copies the host's CountedString at `str`: its count byte and max(count, 1) bytes
 // after it, each read within `str`'s segment.
 CountedString read_counted_string(const Driver& d, FarAddress str);

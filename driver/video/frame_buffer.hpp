@@ -15,8 +15,6 @@
 
 namespace planar16 {
 
-struct Driver;
-
 inline constexpr int16_t kScreenWidth = 1024;
 inline constexpr int16_t kScreenHeight = 768;
 inline constexpr int16_t kMaxColumn = kScreenWidth - 1;
@@ -64,8 +62,16 @@ struct PendingWrites {
   uint16_t count = 0;
 };
 
-struct VideoState {
-  uint8_t plane_mask = 0xFF;        // map mask of colour_setup (low four bits reach the adapter)
+// The frame buffer as the drawing routines reach it: the adapter, the colour set-up
+// values, WindowSelect and the window the routines address now, and the writes not yet
+// handed over. The driver holds one; every routine below works on it.
+struct FrameBuffer {
+  explicit FrameBuffer(VideoAdapter& a) : adapter(a) {}
+  FrameBuffer(const FrameBuffer&) = delete;
+  FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+  VideoAdapter& adapter;
+  uint8_t plane_mask = 0xFF;              // map mask of colour_setup (low four bits reach the adapter)
   uint8_t raster_function = kFunctionOr;  // RasterFunction: function select of colour_setup
   uint8_t window_select = kWindowSelectA;  // WindowSelect
   uint16_t current_window = kWindowA;      // segment the pixel routines address now
@@ -78,44 +84,57 @@ struct PixelAddress {
 };
 
 // Register helpers.
-void write_sequencer(Driver& d, uint8_t index, uint8_t value);
-void write_graphics(Driver& d, uint8_t index, uint8_t value);
-uint8_t read_graphics(Driver& d, uint8_t index);
+void write_sequencer(FrameBuffer& fb, uint8_t index, uint8_t value);
+void write_graphics(FrameBuffer& fb, uint8_t index, uint8_t value);
+uint8_t read_graphics(FrameBuffer& fb, uint8_t index);
 
 // The set-ups.
-void colour_setup(Driver& d);      // map mask ← plane_mask; function ← RasterFunction
-void xor_setup(Driver& d);         // function ← XOR
-void clear_setup(Driver& d);       // write mode 0; function AND; map mask 0Fh
-void normal_reset(Driver& d);      // write mode 0; function OR
-void latch_copy_setup(Driver& d);  // write mode 1; map mask 0Fh
-void enable_all_planes(Driver& d); // map mask 0Fh
+void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← RasterFunction
+void xor_setup(FrameBuffer& fb);         // function ← XOR
+void clear_setup(FrameBuffer& fb);       // write mode 0; function AND; map mask 0Fh
+void normal_reset(FrameBuffer& fb);      // write mode 0; function OR
+void latch_copy_setup(FrameBuffer& fb);  // write mode 1; map mask 0Fh
+void enable_all_planes(FrameBuffer& fb); // map mask 0Fh
 
 // Windows.
-PixelAddress locate_pixel(Driver& d, int16_t x, int16_t y);
-void select_window_a(Driver& d);
-void select_window_b(Driver& d);
-void forget_window(Driver& d);
-// Defined inline with Driver: the stepping loops call it for every pixel.
-inline void select_window_for_row(Driver& d, int16_t y);
+PixelAddress locate_pixel(FrameBuffer& fb, int16_t x, int16_t y);
+void select_window_a(FrameBuffer& fb);
+void select_window_b(FrameBuffer& fb);
+void forget_window(FrameBuffer& fb);
+// Inline: the stepping loops call it for every pixel.
+inline void select_window_for_row(FrameBuffer& fb, int16_t y) {
+  const uint8_t wanted = y >= kFirstWindowBRow ? kWindowSelectB : kWindowSelectA;
+  if (fb.window_select == wanted) return;
+  if (wanted == kWindowSelectB) {
+    select_window_b(fb);
+  } else {
+    select_window_a(fb);
+  }
+}
 // Makes `segment` current without touching WindowSelect (the direct addressing of the
 // region and cursor copies, which call forget_window afterwards).
-void address_window(Driver& d, uint16_t segment);
+void address_window(FrameBuffer& fb, uint16_t segment);
 
 // Pixels.
 bool on_screen(int16_t x, int16_t y);
-void write_pixel(Driver& d, int16_t x, int16_t y);
-void write_pixel_prepared(Driver& d, int16_t x, int16_t y);
-void prepare_plotting(Driver& d);
+void write_pixel(FrameBuffer& fb, int16_t x, int16_t y);
+void write_pixel_prepared(FrameBuffer& fb, int16_t x, int16_t y);
+void prepare_plotting(FrameBuffer& fb);
+
+// Hands the pending latch-loading writes to the adapter.
+void flush_video_writes(FrameBuffer& fb);
 
 // Byte access in the current window.
-// Read (latches), then write; defined inline with Driver, as it runs once per byte.
-inline void masked_write(Driver& d, uint16_t offset, uint8_t data);
-void masked_write_run(Driver& d, uint16_t offset, uint32_t count, uint8_t data);
-void masked_write_column(Driver& d, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
-void write_video_run(Driver& d, uint16_t offset, uint32_t count, uint8_t value);  // no reads
-uint8_t read_video(Driver& d, uint16_t offset);
-void write_video(Driver& d, uint16_t offset, uint8_t value);
-// Hands the pending latch-loading writes to the adapter.
-void flush_video_writes(Driver& d);
+// Read (latches), then write; inline, as it runs once per byte.
+inline void masked_write(FrameBuffer& fb, uint16_t offset, uint8_t data) {
+  PendingWrites& p = fb.pending;
+  if (p.count == PendingWrites::kCapacity) flush_video_writes(fb);
+  p.entries[p.count++] = {offset, data};
+}
+void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
+void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
+void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
+uint8_t read_video(FrameBuffer& fb, uint16_t offset);
+void write_video(FrameBuffer& fb, uint16_t offset, uint8_t value);
 
 }  // namespace planar16

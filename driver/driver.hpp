@@ -1,8 +1,10 @@
 #pragma once
 // The driver: its platform and every driver-wide variable. The routines of each
 // subsystem are free functions over this one instance, as the driver's own procedures
-// over its data segment.
+// over its data segment. This header is the top of the driver: it gathers the state of
+// every subsystem, and the frame-buffer layer (video/) below them all knows nothing of it.
 #include <cstdint>
+#include <string_view>
 
 #include "entry/graphics_mode.hpp"
 #include "platform/cpu.hpp"
@@ -14,8 +16,12 @@
 
 namespace planar16 {
 
+// What the driver calls itself: the image header points to it and the identification
+// banner draws it.
+inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
+
 struct Driver {
-  explicit Driver(Platform p) : platform(p) {}
+  explicit Driver(Platform p) : platform(p), video(p.adapter) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
@@ -30,25 +36,9 @@ struct Driver {
   DrawingState drawing;
   SavedDrawingState saved_drawing;
   ColourState colours;
-  VideoState video;
+  FrameBuffer video;  // the adapter as the drawing routines reach it
   GraphicsModeState graphics;
   TextState text;
 };
-
-inline void select_window_for_row(Driver& d, int16_t y) {
-  const uint8_t wanted = y >= kFirstWindowBRow ? kWindowSelectB : kWindowSelectA;
-  if (d.video.window_select == wanted) return;
-  if (wanted == kWindowSelectB) {
-    select_window_b(d);
-  } else {
-    select_window_a(d);
-  }
-}
-
-inline void masked_write(Driver& d, uint16_t offset, uint8_t data) {
-  PendingWrites& p = d.video.pending;
-  if (p.count == PendingWrites::kCapacity) flush_video_writes(d);
-  p.entries[p.count++] = {offset, data};
-}
 
 }  // namespace planar16

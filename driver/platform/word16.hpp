@@ -1,0 +1,29 @@
+#pragma once
+// Arithmetic on 16-bit words as the driver's processor does it. Coordinates, offsets
+// and sizes are words: sums and products wrap modulo 65536, a negation of 8000h gives
+// 8000h again, and whether a word compares as signed or unsigned is the caller's choice.
+#include <cstdint>
+
+namespace planar16 {
+
+// The low 16 bits of `value` as a signed word.
+constexpr int16_t wrap(int32_t value) { return static_cast<int16_t>(value); }
+
+// The low 16 bits of `value` as an unsigned word (an offset within a window).
+constexpr uint16_t wrap_unsigned(uint32_t value) { return static_cast<uint16_t>(value); }
+
+// |v| by the word negation: −32768 has no positive word, so it stays 8000h, which a
+// signed comparison takes as −32768 and an unsigned one as 32768.
+constexpr int16_t magnitude(int16_t v) { return v < 0 ? wrap(-int32_t{v}) : v; }
+
+// a < b with both taken as unsigned words.
+constexpr bool unsigned_less(int16_t a, int16_t b) {
+  return static_cast<uint16_t>(a) < static_cast<uint16_t>(b);
+}
+
+static_assert(wrap(32767 + 1) == -32768 && wrap(-32768 - 1) == 32767 && wrap(0x12345) == 0x2345);
+static_assert(wrap_unsigned(0xFF80 + 128) == 0 && wrap_unsigned(0u - 128u) == 0xFF80);
+static_assert(magnitude(-5) == 5 && magnitude(7) == 7 && magnitude(-32767) == 32767);
+static_assert(magnitude(-32768) == -32768 && unsigned_less(5, magnitude(-32768)));
+
+}  // namespace planar16
