@@ -3,8 +3,19 @@
 #include <vector>
 
 #include "runner/runner.hpp"
+#if PLANAR16_VIEWER
+#include "viewer/view_command.hpp"
+#endif
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "view") {
+#if PLANAR16_VIEWER
+    return planar16::viewer::view_command_line(std::span(args).subspan(1), std::cin, std::cout, std::cerr);
+#else
+    std::cerr << "planar16: this build has no viewer: it needs SDL2 (Debian: libsdl2-dev) when CMake configures it\n";
+    return planar16::runner::kExitBadInput;
+#endif
+  }
   return planar16::runner::run_command_line(args, std::cin, std::cout, std::cerr);
 }

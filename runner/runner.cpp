@@ -103,18 +103,29 @@ int run_lines(std::istream& script, const std::string& name, Executor& executor,
     }
     number = 0;  // the closing handshake belongs to no line
     executor.finish();
-  } catch (const ScriptError& e) {
-    err << line_prefix(name, number) << e.what() << '\n';
-    return kExitBadInput;
-  } catch (const OutputFileError& e) {
-    err << line_prefix(name, number) << e.what() << '\n';
-    return kExitFault;
-  } catch (const std::exception& e) {
-    err << line_prefix(name, number) << "internal fault: " << e.what() << '\n';
-    return kExitFault;
+  } catch (...) {
+    const LineFailure failure = line_failure(std::current_exception());
+    err << line_prefix(name, number) << failure.message << '\n';
+    return failure.status;
   }
   return kExitOk;
 }
+
+}  // namespace
+
+LineFailure line_failure(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const ScriptError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const OutputFileError& e) {
+    return {kExitFault, e.what()};
+  } catch (const std::exception& e) {
+    return {kExitFault, std::string("internal fault: ") + e.what()};
+  }
+}
+
+namespace {
 
 int write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& options, std::ostream& err) {
   int status = kExitOk;
@@ -157,10 +168,6 @@ int run_script(std::istream& script, const RunOptions& options, std::ostream& ou
 
 namespace {
 
-struct CommandLineError {
-  std::string message;
-};
-
 uint16_t option_number(std::string_view option, std::string_view value, int64_t min, int64_t max) {
   const std::optional<int64_t> n = parse_integer(value);
   if (!n || *n < min || *n > max) {
@@ -170,7 +177,8 @@ uint16_t option_number(std::string_view option, std::string_view value, int64_t 
   return static_cast<uint16_t>(*n);
 }
 
-// The options of `run`; nothing when help was asked for.
+}  // namespace
+
 std::optional<RunOptions> parse_run_options(std::span<const std::string_view> args) {
   RunOptions options;
   std::optional<std::string> script;
@@ -197,8 +205,6 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
   options.script_name = *script;
   return options;
 }
-
-}  // namespace
 
 int run_command_line(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                      std::ostream& err) {

@@ -11,6 +11,7 @@
 // internal fault or a file that could not be written. In every case the --png and
 // --planes files show the screen as it stood when the run stopped.
 #include <cstdint>
+#include <exception>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -34,9 +35,26 @@ struct RunOptions {
   std::optional<uint16_t> free_paragraphs;
 };
 
+// What a script line that failed gives: the exit status and the message printed after
+// `SCRIPT:LINE: `, for what the parser or executor threw (`thrown`, not null).
+struct LineFailure {
+  int status;
+  std::string message;
+};
+LineFailure line_failure(std::exception_ptr thrown);
+
 // Runs `script` and returns the exit status. Call output goes to `out` (with the text
 // the driver prints through DOS), messages to `err`.
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// A bad command line; the message says what is wrong.
+struct CommandLineError {
+  std::string message;
+};
+
+// The arguments after `run`: SCRIPT and the options; nothing when they ask for help.
+// Throws CommandLineError.
+std::optional<RunOptions> parse_run_options(std::span<const std::string_view> args);
 
 // The whole command line without the program name: `run SCRIPT [options]`, `--help`,
 // `run --help`. `in` is the script for SCRIPT `-`.

@@ -15,7 +15,9 @@ constexpr uint32_t kBytesPerRow = pc::EmulatedAdapter::kBytesPerRow;
 static_assert(kScreenWidth == kBytesPerRow * 8);
 static_assert(kScreenHeight * kBytesPerRow <= pc::EmulatedAdapter::kPlaneBytes);
 
-// One pixel value per byte, row after row; the leftmost pixel of a plane byte is bit 7.
+}  // namespace
+
+// The leftmost pixel of a plane byte is bit 7.
 std::vector<uint8_t> screen_pixels(const pc::EmulatedAdapter& adapter) {
   std::vector<uint8_t> pixels(size_t{kScreenWidth} * kScreenHeight);
   for (uint32_t address = 0; address < kScreenHeight * kBytesPerRow; ++address) {
@@ -27,6 +29,8 @@ std::vector<uint8_t> screen_pixels(const pc::EmulatedAdapter& adapter) {
   }
   return pixels;
 }
+
+namespace {
 
 // libpng reports errors by a long jump back to its set-up point; this keeps the
 // message for the exception thrown once the jump has landed.

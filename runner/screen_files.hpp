@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pc/vga.hpp"
 
@@ -42,6 +43,9 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
     {0xFF, 0xFF, 0x55},  // 14 yellow
     {0xFF, 0xFF, 0xFF},  // 15 white
 }};
+
+// The visible screen, one pixel value (0 to 15) per byte, row after row from the top.
+std::vector<uint8_t> screen_pixels(const pc::EmulatedAdapter& adapter);
 
 // Throw OutputFileError.
 void write_png(const pc::EmulatedAdapter& adapter, const std::string& path);

@@ -16,6 +16,7 @@
 
 #include "host/host.hpp"
 #include "runner/executor.hpp"
+#include "runner/png_image.hpp"
 #include "runner/runner.hpp"
 #include "runner/screen_files.hpp"
 #include "runner/script.hpp"
@@ -423,41 +424,6 @@ TEST(CommandLine, RequestOptionReachesTheHandshakeOfAScriptFromStandardInput) {
                        handshake_line(load_layout().code_segment, 16));
 }
 
-struct PngImage {
-  png_uint_32 width = 0, height = 0;
-  int colour_type = -1, bit_depth = 0;
-  std::vector<png_color> palette;
-  std::vector<uint8_t> pixels;
-};
-
-PngImage read_png(const fs::path& path) {
-  PngImage image;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return image;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return image;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  image.width = png_get_image_width(png, info);
-  image.height = png_get_image_height(png, info);
-  image.colour_type = png_get_color_type(png, info);
-  image.bit_depth = png_get_bit_depth(png, info);
-  png_colorp palette = nullptr;
-  int entries = 0;
-  png_get_PLTE(png, info, &palette, &entries);
-  image.palette.assign(palette, palette + entries);
-  image.pixels.resize(size_t{image.width} * image.height);
-  for (png_uint_32 y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[size_t{y} * image.width], nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return image;
-}
-
 fs::path temp_path(std::string_view name) {
   return fs::temp_directory_path() / ("planar16_runner_test_" + std::to_string(::getpid()) + "_" + std::string(name));
 }
@@ -472,7 +438,7 @@ TEST(ScreenFiles, PngShowsEachPixelValueInTheDefaultPalette) {
   adapter.set_word(768 * 128, 0x0F0F0F0F);                    // off screen: not in the PNG
   const fs::path path = temp_path("screen.png");
   write_png(adapter, path.string());
-  const PngImage image = read_png(path);
+  const PngImage image = read_png(path.string());
   fs::remove(path);
   ASSERT_EQ(image.width, 1024u);
   ASSERT_EQ(image.height, 768u);
@@ -480,7 +446,7 @@ TEST(ScreenFiles, PngShowsEachPixelValueInTheDefaultPalette) {
   EXPECT_EQ(image.bit_depth, 8);
   ASSERT_EQ(image.palette.size(), 16u);
   const auto rgb = [&](int v) {
-    const png_color c = image.palette[v];
+    const Rgb c = image.palette[v];
     return (c.red << 16) | (c.green << 8) | c.blue;
   };
   EXPECT_EQ(rgb(0), 0x000000);
@@ -548,7 +514,7 @@ TEST(RunnerProgram, BadLineExitsTwoAndStillWritesThePng) {
     return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   };
   const std::string printed = slurp(out), message = slurp(err);
-  const PngImage image = read_png(png);
+  const PngImage image = read_png(png.string());
   for (const fs::path& p : {script, png, out, err}) fs::remove(p);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitBadInput);
