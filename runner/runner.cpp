@@ -16,6 +16,7 @@
 namespace planar16::runner {
 
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N]
+       planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
        planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
@@ -75,11 +76,27 @@ std::string operation_help(const OperationInfo& op) {
   return line;
 }
 
+// What first scripts get wrong, one line each; the guide explains them with pictures.
+constexpr std::string_view kPitfalls = R"(
+pitfalls:
+  - clip window: starts as the point 0,0: nothing is drawn until set_clip (0 0 1023 767: the screen)
+  - origin: the clip window's minimum corner lands on the origin (set_origin X Y: device pixels)
+  - colours: normal mode ORs (blue over red gives magenta); nothing replaces: clear_rect first
+  - colours: set_colour 7 draws dark grey and 8 light grey; above 15 is ignored, the colour stays
+  - text: (x, y) is the left end of the baseline; a bitmap cell covers rows y-7..y, 8 columns
+  - text: stroke size N: capitals 7N high, 8N wide; N < 0: a column; bitmap text only at scale 1
+  - strings: _p strings are counted: "text" gets its count, {..} is as written: {02 48 69} is "Hi"
+  - strings: scaled_text_p {00 FF} 0 0 1 draws nothing: the next stroke symbol is an alternate one
+
+guide to call scripts: docs/call-scripts.md
+)";
+
 std::string help_text() {
   std::string text(kUsage);
   text += "\noperations (arguments in source order; <name> is a far address: \"text\" for string\n"
           "parameters, {..}, [..], @SSSS:OOOO or scratch; after -> what the call prints):\n";
   for (const OperationInfo& op : OperationTable) text += operation_help(op);
+  text += kPitfalls;
   return text;
 }
 

@@ -417,6 +417,20 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
   }
 }
 
+// The help ends with the pitfalls of first scripts and the guide that explains them.
+TEST(CommandLine, HelpEndsWithThePitfallsAndNamesTheGuide) {
+  const RunOutcome help = run_command({"--help"});
+  ASSERT_EQ(help.status, kExitOk);
+  const size_t pitfalls = help.out.find("\npitfalls:\n");
+  ASSERT_NE(pitfalls, std::string::npos) << help.out;
+  for (std::string_view topic : {"clip window", "origin", "colours", "text", "strings"}) {
+    EXPECT_NE(help.out.find("\n  - " + std::string(topic) + ": ", pitfalls), std::string::npos) << topic;
+  }
+  constexpr std::string_view kGuide = "docs/call-scripts.md";
+  EXPECT_TRUE(help.out.ends_with("guide to call scripts: " + std::string(kGuide) + "\n")) << help.out;
+  EXPECT_TRUE(fs::exists(fs::path(PLANAR16_EXAMPLES_DIR) / ".." / kGuide));
+}
+
 TEST(CommandLine, RequestOptionReachesTheHandshakeOfAScriptFromStandardInput) {
   const RunOutcome r = run_command({"run", "--request", "0A55Bh", "-"}, "");
   EXPECT_EQ(r.status, kExitOk) << r.err;

@@ -49,7 +49,12 @@ render() {
 call_line() { awk -v n="$1" 'NF && $1 !~ /^#/ && ++count == n { print NR; exit }' "$script"; }
 
 "$planar16" run "$script" --png all.png > run.out
-"$planar16" view "$script" --png saved.png > view.out 2> view.err &
+# In a sanitizer build the window's process is checked for memory errors but not for
+# leaks: SDL unloads the X libraries it opened when it quits, so the leaks of those
+# libraries (Xlib's caches, libdbus) cannot be told from others. The session's own
+# code is leak-checked by its unit tests.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+  "$planar16" view "$script" --png saved.png > view.out 2> view.err &
 viewer=$!
 window=$(xdotool search --sync --name '^planar16 view ' | head -n 1)
 xdotool windowfocus --sync "$window"
