@@ -49,6 +49,7 @@ render() {
 call_line() { awk -v n="$1" 'NF && $1 !~ /^#/ && ++count == n { print NR; exit }' "$script"; }
 
 "$planar16" run "$script" --png all.png > run.out
+xdotool mousemove 0 0  # off the window, which opens in the middle of the screen
 # In a sanitizer build the window's process is checked for memory errors but not for
 # leaks: SDL unloads the X libraries it opened when it quits, so the leaks of those
 # libraries (Xlib's caches, libdbus) cannot be told from others. The session's own
@@ -84,6 +85,16 @@ xdotool mousemove --window "$window" 250 200
 wait_title "cursor 500,400"
 expect_screen all.png end-shot.png
 
+# Scaled to fit: at half the size the mouse still finds the same logical point.
+xdotool windowsize --sync "$window" 512 384
+xdotool mousemove --window "$window" 10 10
+wait_title "cursor 40,40"
+xdotool mousemove --window "$window" 125 100
+wait_title "cursor 500,400"
+xdotool windowsize --sync "$window" 1024 768
+xdotool mousemove --window "$window" 250 200
+wait_title "cursor 500,400"
+
 xdotool key s
 wait_title "saved saved.png"
 differ=$(compare -metric AE saved.png all.png null: 2>&1) || fail "the saved PNG differs from all.png in $differ pixels"
@@ -95,3 +106,18 @@ wait "$viewer" || status=$?
 [ "$status" -eq 0 ] || fail "planar16 view exited with status $status: $(cat view.err)"
 diff -u run.out view.out || fail "planar16 view printed other lines than planar16 run"
 echo "ok: the viewer printed what run prints and exited 0"
+
+# A bad line stops the script: the title says why, and the exit status is run's.
+printf 'enter_graphics 1\nfill_rect 1 2 3\nget_colour\n' > bad.calls
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$planar16" view bad.calls --run > bad.out 2> bad.err &
+viewer=$!
+window=$(xdotool search --sync --name '^planar16 view bad' | head -n 1)
+xdotool windowfocus --sync "$window"
+wait_title "stopped: bad.calls:2: fill_rect takes 4 arguments (x1 y1 x2 y2), got 3"
+xdotool key q
+status=0
+wait "$viewer" || status=$?
+viewer=""
+[ "$status" -eq 2 ] || fail "planar16 view of a bad script exited with status $status, not 2"
+grep -qF "bad.calls:2: fill_rect takes 4 arguments" bad.err || fail "no message on standard error: $(cat bad.err)"
+echo "ok: a bad line stops the viewer's script, with status 2"
