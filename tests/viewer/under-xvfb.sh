@@ -49,7 +49,6 @@ render() {
 call_line() { awk -v n="$1" 'NF && $1 !~ /^#/ && ++count == n { print NR; exit }' "$script"; }
 
 "$planar16" run "$script" --png all.png > run.out
-xdotool mousemove 0 0  # off the window, which opens in the middle of the screen
 # In a sanitizer build the window's process is checked for memory errors but not for
 # leaks: SDL unloads the X libraries it opened when it quits, so the leaks of those
 # libraries (Xlib's caches, libdbus) cannot be told from others. The session's own
@@ -59,6 +58,7 @@ ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
 viewer=$!
 window=$(xdotool search --sync --name '^planar16 view ' | head -n 1)
 xdotool windowfocus --sync "$window"
+xdotool mousemove 5 5  # off the window, which opens in the middle of the screen
 wait_title "next: line $(call_line 1)"
 
 # Step mode: six key presses, six calls.
