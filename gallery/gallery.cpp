@@ -414,7 +414,7 @@ std::string gallery_index(const std::vector<Example>& examples) {
       "\n"
       "This folder is generated: `" +
       std::string(kRegenerate) +
-      "` renders it again, and CI checks that it is what the build renders.\n";
+      "` renders it again,\nand CI checks that it is what the build renders.\n";
   for (const Example& e : examples) {
     page += "\n## [" + e.name + ".calls](../../examples/" + e.name + ".calls)\n\n";
     page += e.text;

@@ -58,7 +58,7 @@ Session::Session(std::vector<std::string> lines, const runner::RunOptions& optio
 StepResult Session::step() {
   StepResult result;
   if (state_ == SessionState::finished || state_ == SessionState::stopped) return result;
-  state_ = SessionState::running;
+  state_ = SessionState::started;
   hide_cursor();
   if (next_ <= line_count()) {
     result.line = next_;
@@ -67,7 +67,7 @@ StepResult Session::step() {
     run_line(result.text, result.line);
     skip_quiet_lines();
   }
-  if (next_ > line_count() && state_ == SessionState::running) finish();
+  if (next_ > line_count() && state_ == SessionState::started) finish();
   result.printed = take_printed();
   screen_changed_ = true;
   show_cursor();
@@ -153,15 +153,15 @@ void Session::place_cursor(int16_t show, int16_t x, int16_t y) {
   screen_changed_ = true;
 }
 
-std::vector<std::string> Session::save() const {
-  std::vector<std::string> written;
+std::vector<Session::SavedFile> Session::save() const {
+  std::vector<SavedFile> written;
   if (options_.png_path) {
     runner::write_png(adapter(), *options_.png_path);
-    written.push_back(*options_.png_path);
+    written.push_back({"PNG", *options_.png_path});
   }
   if (options_.planes_path) {
     runner::write_planes(adapter(), *options_.planes_path);
-    written.push_back(*options_.planes_path);
+    written.push_back({"planes file", *options_.planes_path});
   }
   return written;
 }

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.hpp"
@@ -45,7 +46,8 @@ struct LogicalPoint {
 };
 LogicalPoint logical_point(const DrawingState& state, DevicePoint p);
 
-enum class SessionState { before_start, running, finished, stopped };
+// before_start: no line has run yet; started: some have, and more may run.
+enum class SessionState { before_start, started, finished, stopped };
 
 struct StepResult {
   int line = 0;         // the line that ran, from 1; 0 when no line ran
@@ -77,9 +79,12 @@ class Session {
   std::optional<LogicalPoint> cursor() const { return cursor_; }
 
   // Writes the screen files of the options (--png, --planes) as the screen stands,
-  // with the cursor where one is shown, and returns their names. Throws
-  // runner::OutputFileError.
-  std::vector<std::string> save() const;
+  // with the cursor where one is shown, and says which. Throws runner::OutputFileError.
+  struct SavedFile {
+    std::string_view kind;  // "PNG", "planes file"
+    std::string path;
+  };
+  std::vector<SavedFile> save() const;
 
   const pc::EmulatedAdapter& adapter() const { return host_->pc().adapter(); }
   // True once per change of the screen.

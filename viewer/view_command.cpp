@@ -54,6 +54,10 @@ std::string default_png(const std::string& script_name) {
 
 int view_command_line(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                       std::ostream& err) {
+  if (args.empty()) {
+    err << kViewUsage;
+    return runner::kExitBadInput;
+  }
   std::vector<std::string_view> run_args;
   bool start_running = false;
   for (std::string_view arg : args) {

@@ -129,7 +129,7 @@ class Window {
 
  private:
   bool active() const {
-    return session_.state() == SessionState::before_start || session_.state() == SessionState::running;
+    return session_.state() == SessionState::before_start || session_.state() == SessionState::started;
   }
 
   void handle(const SDL_Event& event) {
@@ -211,9 +211,9 @@ class Window {
   void save() {
     try {
       saved_.clear();
-      for (const std::string& file : session_.save()) {
-        err_ << "wrote " << file << '\n';
-        saved_ += (saved_.empty() ? "saved " : ", ") + file;
+      for (const Session::SavedFile& file : session_.save()) {
+        err_ << "planar16: wrote " << file.kind << " '" << file.path << "'\n";
+        saved_ += (saved_.empty() ? "saved " : ", ") + file.path;
       }
     } catch (const runner::OutputFileError& e) {
       err_ << "planar16: " << e.what() << '\n';
@@ -235,7 +235,7 @@ class Window {
     }
     switch (session_.state()) {
       case SessionState::before_start:
-      case SessionState::running:
+      case SessionState::started:
         title += " | next: line " + std::to_string(session_.next_line());
         title += running_ ? " | running (space: pause)" : " | space: next call, r: run, e: to the end";
         break;
@@ -270,7 +270,7 @@ class Window {
   }
 
   Session& session_;
-  const WindowOptions& options_;
+  WindowOptions options_;
   std::ostream& err_;
   SdlVideo video_;
   WindowHandle window_;

@@ -8,6 +8,7 @@ planar16=$(realpath "$1")
 script=$(realpath "$2")/cursor.calls
 work=$(mktemp -d)
 viewer=""
+window=""
 trap '[ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
@@ -47,6 +48,11 @@ render() {
 
 # The line of the script's Nth call.
 call_line() { awk -v n="$1" 'NF && $1 !~ /^#/ && ++count == n { print NR; exit }' "$script"; }
+
+"$planar16" view --help | grep -q '^usage: planar16 view SCRIPT' || fail "planar16 view --help shows no usage"
+status=0
+"$planar16" view "$script" --bogus 2> bogus.err || status=$?
+[ "$status" -eq 2 ] && grep -qF "unknown option '--bogus'" bogus.err || fail "a bad option gave status $status"
 
 "$planar16" run "$script" --png all.png > run.out
 # In a sanitizer build the window's process is checked for memory errors but not for
@@ -97,6 +103,7 @@ wait_title "cursor 500,400"
 
 xdotool key s
 wait_title "saved saved.png"
+grep -qxF "planar16: wrote PNG 'saved.png'" view.err || fail "no note of the saved PNG: $(cat view.err)"
 differ=$(compare -metric AE saved.png all.png null: 2>&1) || fail "the saved PNG differs from all.png in $differ pixels"
 echo "ok: the s key saved the screen"
 
@@ -118,6 +125,7 @@ xdotool key q
 status=0
 wait "$viewer" || status=$?
 viewer=""
+window=""
 [ "$status" -eq 2 ] || fail "planar16 view of a bad script exited with status $status, not 2"
 grep -qF "bad.calls:2: fill_rect takes 4 arguments" bad.err || fail "no message on standard error: $(cat bad.err)"
 echo "ok: a bad line stops the viewer's script, with status 2"
