@@ -28,7 +28,8 @@ Host::Host(HostOptions options) : driver_(pc_.platform()) {
   pc_.memory().write8({host_segment_, kHostReturnOffset}, kHalt);
   record_top_ = kRecordStart;
   pc_.cpu().set_gate_handler([this](CpuState& cpu, uint16_t gate) {
-    if (!driver_.execute_gate(cpu, gate) && !unknown_gate_) unknown_gate_ = gate;
+    const bool known = capture_ ? capture_->execute_gate(driver_, cpu, gate) : driver_.execute_gate(cpu, gate);
+    if (!known && !unknown_gate_) unknown_gate_ = gate;
   });
   load_driver(options);
 }

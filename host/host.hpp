@@ -18,6 +18,7 @@
 #include "driver.hpp"
 #include "entry/image.hpp"
 #include "entry/operation_table.hpp"
+#include "host/call_capture.hpp"
 #include "pc/emulated_pc.hpp"
 
 namespace planar16::host {
@@ -101,6 +102,10 @@ class Host {
   FarAddress place_counted_string(std::string_view text);  // count byte and bytes (≤ 255)
   FarAddress place_output(uint16_t bytes);                 // filled with FFh
 
+  // From now on every call that reaches the driver is also written to `capture`
+  // (not owned; nullptr stops capturing).
+  void set_capture(CallCapture* capture) { capture_ = capture; }
+
   uint8_t read8(FarAddress at) const { return pc_.memory().read8(at); }
   uint16_t read16(FarAddress at) const { return pc_.memory().read16(at); }
 
@@ -114,6 +119,7 @@ class Host {
   uint16_t code_segment_ = 0;
   uint16_t record_top_ = 0;
   std::optional<uint16_t> unknown_gate_;  // a gate the driver did not know, met in this call
+  CallCapture* capture_ = nullptr;
 };
 
 }  // namespace planar16::host

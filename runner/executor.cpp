@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "entry/image.hpp"
+#include "host/call_report.hpp"
 #include "runner/screen_files.hpp"
 
 namespace planar16::runner {
@@ -12,12 +13,6 @@ constexpr std::string_view kDriverEntry = "driver_entry";
 constexpr uint8_t kDriverEntryBytes = 4;
 constexpr uint16_t kColourCountBefore = 0xFFFF;
 constexpr uint16_t kBandBytes = 6;  // offset, segment, bytes per row
-
-std::string far_text(FarAddress at) {
-  char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", at.segment, at.offset);
-  return text;
-}
 
 std::string hex_byte(uint8_t value) {
   char text[3];
@@ -98,22 +93,6 @@ void check_far_argument(const ParamInfo& param, const Token& token) {
                     "{..}, [..], @SSSS:OOOO or scratch, got " + describe(token));
 }
 
-// The name an output parameter is printed under.
-std::string_view printed_name(std::string_view name) {
-  constexpr std::string_view kSuffix = "_out";
-  return name.ends_with(kSuffix) ? name.substr(0, name.size() - kSuffix.size()) : name;
-}
-
-std::string result_text(Result kind, const host::CallResult& result) {
-  switch (kind) {
-    case Result::word: return std::to_string(result.word());
-    case Result::byte: return std::to_string(result.byte());
-    case Result::far_address: return far_text(result.far_address());
-    case Result::none: break;
-  }
-  return {};
-}
-
 }  // namespace
 
 Executor::Executor(host::Host& host, uint16_t request, std::ostream& out)
@@ -164,7 +143,7 @@ void Executor::run_peek(const ScriptLine& line) {
   }
   const auto count = static_cast<uint16_t>(integer_argument(line.arguments[1], ".peek N", 0, 65535));
   const FarAddress at = far.kind == TokenKind::scratch ? scratch_address() : far.far;
-  out_ << "peek " << far_text(at) << ':';
+  out_ << "peek " << host::far_text(at) << ':';
   // The bytes a far pointer reaches: the offset wraps within the segment.
   for (uint16_t i = 0; i < count; ++i) out_ << ' ' << hex_byte(host_.read8(at.plus(i)));
   out_ << '\n';
@@ -191,9 +170,7 @@ void Executor::make_handshake(uint16_t request) {
   const host::Handshake h = host_.handshake(request, kColourCountBefore);
   handshake_made_ = true;
   check_returned(h.call, kDriverEntry, kDriverEntryBytes);
-  out_ << "driver_entry: result=" << h.call.word() << " interface_code=" << h.block[0]
-       << " table_offset=" << h.block[1] << " table_segment=" << h.block[2] << " colour_count=" << h.block[4]
-       << '\n';
+  out_ << "driver_entry: " << host::handshake_outcome(h.call.word(), h.block) << '\n';
 }
 
 void Executor::check_arguments(const OperationInfo& info, const ScriptLine& line) const {
@@ -238,7 +215,7 @@ void Executor::run_call(const OperationInfo& info, const ScriptLine& line) {
   check_arguments(info, line);
   host_.begin_call();
   host::Words words;
-  std::vector<Output> outputs;
+  std::vector<FarAddress> outputs;
   size_t next = 0;
   // A literal too large for the host's record area fails here, before anything ran.
   try {
@@ -247,7 +224,7 @@ void Executor::run_call(const OperationInfo& info, const ScriptLine& line) {
       if (is_output(param.kind)) {
         const uint16_t size = param.kind == Param::word_out ? 2 : param.kind == Param::byte_out ? 1 : kBandBytes;
         const FarAddress at = host_.place_output(size);
-        outputs.push_back({param.kind, param.name, at});
+        outputs.push_back(at);
         host::push_far(words, at);
       } else if (is_far(param.kind)) {
         host::push_far(words, place_far_argument(param, line.arguments[next++]));
@@ -274,47 +251,10 @@ void Executor::check_returned(const host::CallResult& result, std::string_view n
   }
 }
 
-// The result first, then the status byte (the call's outcome), then the other output
-// parameters in their source order.
 void Executor::print_call(const OperationInfo& info, const host::CallResult& result,
-                          const std::vector<Output>& outputs) {
+                          const std::vector<FarAddress>& outputs) {
   if (info.result == Result::none && outputs.empty()) return;
-  out_ << info.name << ':';
-  if (info.result != Result::none) out_ << " result=" << result_text(info.result, result);
-  for (const Output& o : outputs) {
-    if (o.kind == Param::byte_out) out_ << ' ' << printed_name(o.name) << '=' << unsigned{host_.read8(o.at)};
-  }
-  for (const Output& o : outputs) {
-    if (o.kind == Param::word_out) {
-      out_ << ' ' << printed_name(o.name) << '=' << host_.read16(o.at);
-    } else if (o.kind == Param::band_out) {
-      out_ << " offset=" << host_.read16(o.at) << " segment=" << host_.read16(o.at.plus(2))
-           << " bytes_per_row=" << host_.read16(o.at.plus(4));
-    }
-  }
-  out_ << '\n';
-}
-
-std::string printed_fields(const OperationInfo& op) {
-  std::vector<std::string_view> fields;
-  if (op.result != Result::none) fields.push_back("result");
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < op.param_count; ++i) {
-      const ParamInfo& p = op.params[i];
-      if (!is_output(p.kind) || (p.kind == Param::byte_out) != (pass == 0)) continue;
-      if (p.kind == Param::band_out) {
-        fields.insert(fields.end(), {"offset", "segment", "bytes_per_row"});
-      } else {
-        fields.push_back(printed_name(p.name));
-      }
-    }
-  }
-  std::string text;
-  for (std::string_view f : fields) {
-    if (!text.empty()) text += ' ';
-    text += f;
-  }
-  return text;
+  out_ << info.name << ": " << host::call_outcome(info, result.cpu, outputs, host_.pc().memory()) << '\n';
 }
 
 FarAddress Executor::scratch_address() const { return host_.driver().graphics.scratch_start; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry/operation_table.hpp"
+#include "host/call_report.hpp"
 #include "host/host.hpp"
 #include "runner/script.hpp"
 
@@ -20,9 +21,8 @@ class InternalFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The fields a call of `op` prints after its name, in their order ("result status
-// scratch_segment"); empty for a call that prints no line.
-std::string printed_fields(const OperationInfo& op);
+// The fields a call prints after its name (the help text lists them).
+using host::printed_fields;
 
 class Executor {
  public:
@@ -39,12 +39,6 @@ class Executor {
   bool handshake_made() const { return handshake_made_; }
 
  private:
-  struct Output {
-    Param kind;
-    std::string_view name;
-    FarAddress at;
-  };
-
   void run_directive(const ScriptLine& line);
   void run_state(const ScriptLine& line);
   void run_peek(const ScriptLine& line);
@@ -58,7 +52,7 @@ class Executor {
   FarAddress place_far_argument(const ParamInfo& param, const Token& token);
   void check_returned(const host::CallResult& result, std::string_view name, uint8_t bytes) const;
   void print_call(const OperationInfo& info, const host::CallResult& result,
-                  const std::vector<Output>& outputs);
+                  const std::vector<FarAddress>& outputs);
 
   FarAddress scratch_address() const;
 
