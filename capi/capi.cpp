@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "entry/operation_table.hpp"
 #include "host/call_capture.hpp"

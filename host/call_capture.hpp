@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "platform/cpu.hpp"
 
 namespace planar16::host {
