@@ -1,0 +1,101 @@
+#pragma once
+// The driver embedded in an emulator whose processor is Unicorn's x86 in 16-bit real
+// mode. Unicorn maps the very bytes of the emulated PC's 1 MB, so the host program, DOS
+// and the driver all see one memory; the PC's DOS arena, video BIOS and adapter stand
+// in for an emulator's own devices.
+//
+// The host program runs as a .COM program in a 64 KB DOS block. Its int 21h calls are
+// served here from the same arena (48h 49h 4Ah memory, 3Dh 3Fh 3Eh for the one file
+// PLANAR16.DRV, which holds the driver's image, 09h, 4Ch, and int 20h). When Unicorn
+// meets an invalid opcode, the invalid-instruction hook checks that CS:IP is one of the
+// image's gates, hands the registers to the driver and writes back what it leaves
+// (result, CS:IP and SP of the far return), and the program resumes at the new CS:IP.
+// Unicorn 2.0 ends the emulation run once the hook returns, so the run loop starts it
+// again there; newer versions carry on by themselves, which the loop allows for too.
+#include <unicorn/unicorn.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "driver.hpp"
+#include "host/call_capture.hpp"
+#include "pc/emulated_pc.hpp"
+
+namespace planar16::unicorn {
+
+// The processor stopped where it must not: an invalid instruction that is no gate, an
+// interrupt or DOS function not served, a Unicorn error, a program that runs on and on.
+class UnicornError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class UnicornPc {
+ public:
+  static constexpr uint16_t kProgramParagraphs = 0x1000;
+  static constexpr uint16_t kProgramOffset = 0x0100;
+  static constexpr std::string_view kImageFileName = "PLANAR16.DRV";
+
+  UnicornPc();
+  ~UnicornPc();
+  UnicornPc(const UnicornPc&) = delete;
+  UnicornPc& operator=(const UnicornPc&) = delete;
+
+  pc::EmulatedPc& pc() { return pc_; }
+  Driver& driver() { return driver_; }
+
+  // Writes every call that reaches the driver to `capture` (not owned; nullptr stops).
+  void set_capture(host::CallCapture* capture) { capture_ = capture; }
+  // Called after each gate with the registers it left, before the program resumes.
+  void set_gate_observer(std::function<void(uint16_t gate, CpuState&)> observer) {
+    observer_ = std::move(observer);
+  }
+
+  // Loads `program` at 100h of a block of its own and runs it until it exits; returns
+  // its exit code. Throws UnicornError.
+  uint8_t run_program(std::span<const uint8_t> program);
+
+  uint16_t program_segment() const { return program_segment_; }
+  uint32_t gates_run() const { return gates_run_; }
+
+ private:
+  static bool on_invalid_instruction(uc_engine* uc, void* self);
+  static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
+
+  bool run_gate();
+  void serve_dos();
+  void open_file(CpuState& cpu);
+  void read_file(CpuState& cpu);
+  void exit_program(uint8_t code);
+  void fail(std::string why);
+
+  CpuState read_registers() const;
+  void write_registers(const CpuState& cpu);
+  void set_carry(bool carry);
+  uint16_t read_register(int id) const;
+  void write_register(int id, uint16_t value);
+
+  pc::EmulatedPc pc_;
+  Driver driver_;
+  uc_engine* uc_ = nullptr;
+  uc_hook invalid_hook_ = 0;
+  uc_hook interrupt_hook_ = 0;
+  host::CallCapture* capture_ = nullptr;
+  std::function<void(uint16_t, CpuState&)> observer_;
+
+  uint16_t program_segment_ = 0;
+  uint32_t gates_run_ = 0;
+  bool running_ = false;
+  bool gate_ran_ = false;  // in the current emulation run
+  uint8_t exit_code_ = 0;
+  std::string fault_;
+  bool file_open_ = false;
+  size_t file_position_ = 0;
+};
+
+}  // namespace planar16::unicorn
