@@ -3,6 +3,7 @@
 // interface's own byte loops where the emulator offers none.
 #include "planar16.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>

@@ -134,6 +134,10 @@ TEST(Unicorn, TheHostProgramMakesTheScriptsCallsAndLeavesItsVideoMemory) {
   EXPECT_EQ(r.stack_faults, 0);
   EXPECT_EQ(r.first_fault_slot, kNoFault);
 
+  // The host loaded the image itself, fixing up only the description pointer's segment.
+  EXPECT_EQ(driver_image().relocations, std::vector<uint16_t>{kDescriptionPointerOffset + 2});
+  EXPECT_EQ(machine.pc().memory().read16({r.driver_segment, kDescriptionPointerOffset + 2}), r.driver_segment);
+
   // The handshake asked for the notice and a block shrunk to what the driver keeps.
   EXPECT_EQ(r.resident, kResidentParagraphs);
   EXPECT_EQ(r.colour_count, kColourCount);
