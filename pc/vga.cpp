@@ -8,6 +8,7 @@ namespace planar16::pc {
 namespace {
 
 constexpr uint8_t kMapMaskRegister = 2;
+constexpr uint8_t kReadMapSelectRegister = 4;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
 constexpr size_t kCacheLine = 64;
@@ -311,6 +312,61 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
     words[relative] = (latch & update.keep) ^ update.flip;
   }
   latch_ = latch;
+}
+
+uint32_t* EmulatedAdapter::mapped_words(uint16_t segment, uint16_t offset, uint32_t count) {
+  const Window& window = window_of(segment);
+  const uint32_t relative = uint32_t{offset} - window.begin;
+  if (relative >= window.length || count > window.length - relative) return nullptr;
+  return words_.get() + window.base + relative;
+}
+
+// Runs that lie wholly in a mapped window go as word loops; any other run (and any
+// register state the loops do not model) takes the byte loop.
+void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+  uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
+  if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
+  const uint32_t mask = bit_mask_ & map_mask_;
+  const size_t n = data.size();
+  latch_ = words[n - 1];
+  switch (function_) {
+    case kOr:
+      for (size_t i = 0; i < n; ++i) words[i] |= kReplicated[data[i]] & mask;
+      break;
+    case kXor:
+      for (size_t i = 0; i < n; ++i) words[i] ^= kReplicated[data[i]] & mask;
+      break;
+    case kAnd:
+      for (size_t i = 0; i < n; ++i) words[i] &= ~mask | kReplicated[data[i]];
+      break;
+    default:
+      for (size_t i = 0; i < n; ++i) words[i] = (words[i] & ~mask) | (kReplicated[data[i]] & mask);
+      break;
+  }
+}
+
+// Write mode 1 stores the latch, the word just read, in the enabled planes. Source and
+// target may overlap: the loop goes up one address at a time, as the byte loop does.
+void EmulatedAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+                               uint16_t to_offset, uint32_t count) {
+  const uint32_t* const from = count == 0 || write_mode_ != 1 ? nullptr : mapped_words(from_segment, from_offset, count);
+  uint32_t* const to = from == nullptr ? nullptr : mapped_words(to_segment, to_offset, count);
+  if (to == nullptr) return VideoAdapter::move_run(from_segment, from_offset, to_segment, to_offset, count);
+  const uint32_t planes = map_mask_;
+  for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+  latch_ = from[count - 1];
+}
+
+void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
+  if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint32_t w = words[i];
+    out[i] = static_cast<uint8_t>(w | w >> 8 | w >> 16 | w >> 24);
+  }
+  latch_ = words[out.size() - 1];
+  write_port(planar16::kGraphicsIndexPort, kReadMapSelectRegister);
+  write_port(planar16::kGraphicsDataPort, 0);
 }
 
 bool EmulatedAdapter::plain_data_writes() const {

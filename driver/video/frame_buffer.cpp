@@ -137,6 +137,26 @@ void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t v
   fb.adapter.write_run(fb.current_window, offset, count, value);
 }
 
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data) {
+  flush_video_writes(fb);
+  fb.adapter.masked_write_bytes(fb.current_window, offset, data);
+}
+
+void move_to_offscreen(FrameBuffer& fb, uint16_t from, uint16_t to, uint32_t count) {
+  flush_video_writes(fb);
+  fb.adapter.move_run(fb.current_window, from, kWindowB, to, count);
+}
+
+void move_from_offscreen(FrameBuffer& fb, uint16_t from, uint16_t to, uint32_t count) {
+  flush_video_writes(fb);
+  fb.adapter.move_run(kWindowB, from, fb.current_window, to, count);
+}
+
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out) {
+  flush_video_writes(fb);
+  fb.adapter.read_planes_ored(fb.current_window, offset, out);
+}
+
 uint8_t read_video(FrameBuffer& fb, uint16_t offset) {
   flush_video_writes(fb);
   return fb.adapter.read_memory(fb.current_window, offset);
