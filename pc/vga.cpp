@@ -24,6 +24,16 @@ constexpr size_t kCacheLine = 64;
 #ifndef PLANAR16_WIDE_VECTORS
 #define PLANAR16_WIDE_VECTORS
 #endif
+// Narrowing words to bytes wants the byte and word instructions that come with AVX-512
+// on the processors of level x86-64-v4.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define PLANAR16_NARROWING_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef PLANAR16_NARROWING_VECTORS
+#define PLANAR16_NARROWING_VECTORS
+#endif
 
 enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
 
@@ -322,7 +332,38 @@ uint32_t* EmulatedAdapter::mapped_words(uint16_t segment, uint16_t offset, uint3
 }
 
 // Runs that lie wholly in a mapped window go as word loops; any other run (and any
-// register state the loops do not model) takes the byte loop.
+// register state the loops do not model) takes the byte loop. The loops' pointers are
+// restrict-qualified: a byte pointer could otherwise alias the words and keep the
+// compiler from vectorizing.
+namespace {
+
+template <Function kFunction>
+PLANAR16_WIDE_VECTORS void write_data_words(uint32_t* __restrict words, const uint8_t* __restrict data, size_t n,
+                                            uint32_t mask) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t value = kReplicated[data[i]];
+    if constexpr (kFunction == kOr) words[i] |= value & mask;
+    if constexpr (kFunction == kXor) words[i] ^= value & mask;
+    if constexpr (kFunction == kAnd) words[i] &= ~mask | value;
+    if constexpr (kFunction == kReplace) words[i] = (words[i] & ~mask) | (value & mask);
+  }
+}
+
+PLANAR16_WIDE_VECTORS void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32_t n,
+                                      uint32_t planes) {
+  for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+}
+
+PLANAR16_NARROWING_VECTORS void or_plane_bytes(const uint32_t* __restrict words, uint8_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t any = words[i] | words[i] >> 16;
+    any |= any >> 8;
+    out[i] = static_cast<uint8_t>(any);
+  }
+}
+
+}  // namespace
+
 void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
   uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
   if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
@@ -330,40 +371,34 @@ void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std:
   const size_t n = data.size();
   latch_ = words[n - 1];
   switch (function_) {
-    case kOr:
-      for (size_t i = 0; i < n; ++i) words[i] |= kReplicated[data[i]] & mask;
-      break;
-    case kXor:
-      for (size_t i = 0; i < n; ++i) words[i] ^= kReplicated[data[i]] & mask;
-      break;
-    case kAnd:
-      for (size_t i = 0; i < n; ++i) words[i] &= ~mask | kReplicated[data[i]];
-      break;
-    default:
-      for (size_t i = 0; i < n; ++i) words[i] = (words[i] & ~mask) | (kReplicated[data[i]] & mask);
-      break;
+    case kOr: write_data_words<kOr>(words, data.data(), n, mask); break;
+    case kXor: write_data_words<kXor>(words, data.data(), n, mask); break;
+    case kAnd: write_data_words<kAnd>(words, data.data(), n, mask); break;
+    default: write_data_words<kReplace>(words, data.data(), n, mask); break;
   }
 }
 
-// Write mode 1 stores the latch, the word just read, in the enabled planes. Source and
-// target may overlap: the loop goes up one address at a time, as the byte loop does.
+// Write mode 1 stores the latch, the word just read, in the enabled planes. Runs that
+// overlap go up one address at a time, as the byte loop does.
 void EmulatedAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
                                uint16_t to_offset, uint32_t count) {
   const uint32_t* const from = count == 0 || write_mode_ != 1 ? nullptr : mapped_words(from_segment, from_offset, count);
   uint32_t* const to = from == nullptr ? nullptr : mapped_words(to_segment, to_offset, count);
   if (to == nullptr) return VideoAdapter::move_run(from_segment, from_offset, to_segment, to_offset, count);
   const uint32_t planes = map_mask_;
-  for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+  const bool apart = to + count <= from || from + count <= to;
+  if (apart) {
+    copy_words(to, from, count, planes);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+  }
   latch_ = from[count - 1];
 }
 
 void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
   const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
   if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint32_t w = words[i];
-    out[i] = static_cast<uint8_t>(w | w >> 8 | w >> 16 | w >> 24);
-  }
+  or_plane_bytes(words, out.data(), out.size());
   latch_ = words[out.size() - 1];
   write_port(planar16::kGraphicsIndexPort, kReadMapSelectRegister);
   write_port(planar16::kGraphicsDataPort, 0);

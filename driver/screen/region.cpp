@@ -76,9 +76,10 @@ void read_band(Driver& d, int16_t first_row, int16_t row_count, FarAddress band)
   memory.write16(band.plus(2), scratch.segment);
   memory.write16(band.plus(4), kBytesPerRow);
 
-  std::array<uint8_t, kBandBytes> bytes{};
+  std::array<uint8_t, kBandBytes> bytes;  // every byte of the band is read or cleared below
   const std::span<uint8_t> cleared(bytes.data(), size_t{kBytesPerRow} * static_cast<size_t>(row_count));
   const int rows_read = std::min<int>(row_count, kScreenHeight - first_row);
+  std::fill(cleared.begin() + kBytesPerRow * rows_read, cleared.end(), uint8_t{0});
   const uint16_t offset = locate_pixel(d.video, 0, first_row).offset;
   const int rows_in_a = std::clamp(kFirstWindowBRow - first_row, 0, rows_read);
   const std::span<uint8_t> in_a = cleared.first(size_t{kBytesPerRow} * static_cast<size_t>(rows_in_a));
