@@ -1,9 +1,15 @@
 // One screen rectangle saved off-screen and restored; screen rows read back as a band.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "host/host.hpp"
+#include "runner/runner.hpp"
 #include "screen_support.hpp"
 
 namespace planar16 {
@@ -159,6 +165,40 @@ TEST(ScratchBuffer, ItsAddressIsZeroUntilTheBuffersAreAcquired) {
   EXPECT_EQ(h.call(slot, {}).far_address(), (FarAddress{acquired.scratch_segment, 0}));
   h.call("release_buffers", {});
   EXPECT_EQ(h.call(slot, {}).far_address(), (FarAddress{0, 0}));
+}
+
+// What a script sees: `.peek scratch` shows the band as it lies in the ScratchBuffer,
+// and the planes file holds the off-screen save areas after the visible rows.
+TEST(ScreenRunner, PeekShowsTheBandAndThePlanesFileTheSaveAreas) {
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_screen.planes";
+  std::istringstream script(
+      "enter_graphics 1\n"
+      "set_clip 0 0 1023 767\n"
+      "set_colour 3\n"
+      "fill_rect 8 600 23 601\n"    // bytes 1 and 2 of rows 600 and 601
+      "read_band 600 2\n"
+      ".peek scratch 4\n"
+      "save_region 8 600 15 601\n"  // one byte of each row to B000h:80E8h
+      "place_cursor 1 8 600\n");    // the arrow's background from B000h:80C8h
+  runner::RunOptions options;
+  options.script_name = "screen.calls";
+  options.planes_path = planes_file.string();
+  std::ostringstream out, err;
+  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
+  EXPECT_NE(out.str().find(":0000: 00 FF FF 00\n"), std::string::npos) << out.str();
+
+  std::ifstream in(planes_file, std::ios::binary);
+  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(planes_file);
+  ASSERT_EQ(planes.size(), 4u * 131072u);
+  for (int p = 0; p < 4; ++p) {
+    const auto byte = [&](uint32_t at) { return static_cast<uint8_t>(planes[p * 131072 + at]); };
+    const uint8_t lit = p < 2 ? 0xFF : 0x00;  // colour 3: planes 0 and 1
+    EXPECT_EQ(byte(0x10000 + 0x80E8), lit) << p;
+    EXPECT_EQ(byte(0x10000 + 0x80E9), lit) << p;
+    EXPECT_EQ(byte(0x10000 + 0x80C8), lit) << p;  // row 600 under the arrow
+    EXPECT_EQ(byte(0x10000 + 0x80C9), lit) << p;  // row 601
+  }
 }
 
 }  // namespace
