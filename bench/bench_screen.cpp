@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "entry/image.hpp"
@@ -56,6 +57,15 @@ struct Screen {
   Host h;
 };
 
+// The call `name` with `words`, once per iteration.
+void repeat_call(benchmark::State& state, Host& h, std::string_view name, const Words& words) {
+  const int slot = planar16::find_operation(name);
+  for (auto _ : state) {
+    h.call(slot, words);
+    benchmark::ClobberMemory();
+  }
+}
+
 void per_item(benchmark::State& state, double items, const char* name) {
   state.counters[name] =
       benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -92,14 +102,10 @@ BENCHMARK(BM_BaselineMemcpyRegion256);
 
 void BM_ReadBand128(benchmark::State& state) {
   Screen s;
-  const int slot = planar16::find_operation("read_band");
   s.h.begin_call();
   Words w = {400, 128};
   planar16::host::push_far(w, s.h.place_output(6));
-  for (auto _ : state) {
-    s.h.call(slot, w);
-    benchmark::ClobberMemory();
-  }
+  repeat_call(state, s.h, "read_band", w);
   per_item(state, kBandBytes, "ns_per_band_byte");
 }
 BENCHMARK(BM_ReadBand128);
@@ -122,12 +128,8 @@ BENCHMARK(BM_BaselineOrFourPlanes);
 void draw_bitmap_at(benchmark::State& state, int x) {
   Screen s;
   const Words w = s.bitmap_words(s.place_bitmap(kBitmapBytes), kSide, kSide / 8);
-  const int slot = planar16::find_operation("draw_bitmap");
   s.h.call("move_to", {static_cast<uint16_t>(x), 300});
-  for (auto _ : state) {
-    s.h.call(slot, w);
-    benchmark::ClobberMemory();
-  }
+  repeat_call(state, s.h, "draw_bitmap", w);
   per_item(state, kBitmapBytes, "ns_per_byte");
 }
 void BM_DrawBitmap256Aligned(benchmark::State& state) { draw_bitmap_at(state, 400); }
@@ -137,11 +139,7 @@ BENCHMARK(BM_DrawBitmap256Shifted);
 
 void BM_BaselineFillRect256(benchmark::State& state) {
   Screen s;
-  const int slot = planar16::find_operation("fill_rect");
-  for (auto _ : state) {
-    s.h.call(slot, {400, 300, 655, 555});
-    benchmark::ClobberMemory();
-  }
+  repeat_call(state, s.h, "fill_rect", {400, 300, 655, 555});
   per_item(state, kBitmapBytes, "ns_per_byte");
 }
 BENCHMARK(BM_BaselineFillRect256);
@@ -153,12 +151,8 @@ void draw_oriented(benchmark::State& state, int code) {
   Screen s;
   const Words w = s.bitmap_words(s.place_bitmap(kTurnBytes), kTurnSide, kTurnSide / 8, kTurnSide - 1,
                                  kTurnSide - 1, code);
-  const int slot = planar16::find_operation("draw_bitmap");
   s.h.call("move_to", {400, 300});
-  for (auto _ : state) {
-    s.h.call(slot, w);
-    benchmark::ClobberMemory();
-  }
+  repeat_call(state, s.h, "draw_bitmap", w);
   per_item(state, kTurnBytes, "ns_per_byte");
 }
 void BM_DrawBitmap240Code1(benchmark::State& state) { draw_oriented(state, 1); }
@@ -181,11 +175,7 @@ BENCHMARK(BM_ArrowMove);
 
 void BM_BaselineFillRect16(benchmark::State& state) {
   Screen s;
-  const int slot = planar16::find_operation("fill_rect");
-  for (auto _ : state) {
-    s.h.call(slot, {403, 300, 418, 315});
-    benchmark::ClobberMemory();
-  }
+  repeat_call(state, s.h, "fill_rect", {403, 300, 418, 315});
   per_item(state, 1, "ns_per_call");
 }
 BENCHMARK(BM_BaselineFillRect16);
@@ -196,9 +186,8 @@ BENCHMARK(BM_BaselineFillRect16);
 void BM_WorstBitmapScreen(benchmark::State& state) {
   Screen s;
   const Words w = s.bitmap_words(s.place_bitmap(0xE000), 32767, 4096);
-  const int slot = planar16::find_operation("draw_bitmap");
   s.h.call("move_to", {0xFFFB, 0xFFFB});  // (−5, −5)
-  for (auto _ : state) s.h.call(slot, w);
+  repeat_call(state, s.h, "draw_bitmap", w);
   per_item(state, 1, "ns_per_call");
 }
 BENCHMARK(BM_WorstBitmapScreen)->Unit(benchmark::kMillisecond);
@@ -206,17 +195,15 @@ BENCHMARK(BM_WorstBitmapScreen)->Unit(benchmark::kMillisecond);
 void BM_WorstBitmapTurn(benchmark::State& state) {
   Screen s;
   const Words w = s.bitmap_words(s.place_bitmap(247 * 32), 247, 32, 246, 248, 3);
-  const int slot = planar16::find_operation("draw_bitmap");
   s.h.call("move_to", {3, 0});
-  for (auto _ : state) s.h.call(slot, w);
+  repeat_call(state, s.h, "draw_bitmap", w);
   per_item(state, 1, "ns_per_call");
 }
 BENCHMARK(BM_WorstBitmapTurn)->Unit(benchmark::kMillisecond);
 
 void BM_WorstSaveRegion(benchmark::State& state) {
   Screen s;
-  const int slot = planar16::find_operation("save_region");
-  for (auto _ : state) s.h.call(slot, {0, 400, 1023, 653});
+  repeat_call(state, s.h, "save_region", {0, 400, 1023, 653});
   per_item(state, 1, "ns_per_call");
 }
 BENCHMARK(BM_WorstSaveRegion)->Unit(benchmark::kMillisecond);

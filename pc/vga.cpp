@@ -349,8 +349,8 @@ PLANAR16_WIDE_VECTORS void write_data_words(uint32_t* __restrict words, const ui
   }
 }
 
-PLANAR16_WIDE_VECTORS void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32_t n,
-                                      uint32_t planes) {
+// Row-long runs: inlined, as a dispatch to a wider version would cost more than it saves.
+void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32_t n, uint32_t planes) {
   for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
 }
 

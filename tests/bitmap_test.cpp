@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <vector>
 
-#include "runner/runner.hpp"
 
 #include "screen_support.hpp"
 
@@ -251,26 +248,14 @@ TEST_F(Bitmaps, RandomCallsMatchThePixelReference) {
 
 // The example script renders; its panels show what its comments say.
 TEST(ScreenExample, Renders) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_screen_example.planes";
   std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "screen.calls");
   ASSERT_TRUE(script) << "examples/screen.calls";
-  runner::RunOptions options;
-  options.script_name = "screen.calls";
-  options.planes_path = planes_file.string();
-  std::ostringstream out, err;
-  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
-  EXPECT_EQ(err.str(), "");
-  EXPECT_NE(out.str().find(": 00 00 00 00 02 00 80 00\n"), std::string::npos) << out.str();
-
-  std::ifstream in(planes_file, std::ios::binary);
-  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(planes_file);
-  ASSERT_EQ(planes.size(), 4u * 131072u);
-  const auto pixel = [&](int x, int y) {
-    int v = 0;
-    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
-    return v;
-  };
+  const test::ScriptRun run = test::run_with_planes(script, "screen.calls");
+  ASSERT_EQ(run.status, runner::kExitOk) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(": 00 00 00 00 02 00 80 00\n"), std::string::npos) << run.out;
+  ASSERT_EQ(run.planes.size(), 4u * 131072u);
+  const auto pixel = [&](int x, int y) { return run.pixel(x, y); };
   EXPECT_EQ(pixel(24 + 1, 36 + 1), 14);        // code 0: the top bar starts at column 1
   EXPECT_EQ(pixel(528 + 30, 36 + 1), 14);      // code 4: and ends at column 30
   EXPECT_EQ(pixel(528 + 1, 36 + 1), 0);

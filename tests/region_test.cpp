@@ -1,15 +1,10 @@
 // One screen rectangle saved off-screen and restored; screen rows read back as a band.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <string>
 #include <vector>
 
 #include "host/host.hpp"
-#include "runner/runner.hpp"
 #include "screen_support.hpp"
 
 namespace planar16 {
@@ -170,7 +165,6 @@ TEST(ScratchBuffer, ItsAddressIsZeroUntilTheBuffersAreAcquired) {
 // What a script sees: `.peek scratch` shows the band as it lies in the ScratchBuffer,
 // and the planes file holds the off-screen save areas after the visible rows.
 TEST(ScreenRunner, PeekShowsTheBandAndThePlanesFileTheSaveAreas) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_screen.planes";
   std::istringstream script(
       "enter_graphics 1\n"
       "set_clip 0 0 1023 767\n"
@@ -180,19 +174,12 @@ TEST(ScreenRunner, PeekShowsTheBandAndThePlanesFileTheSaveAreas) {
       ".peek scratch 4\n"
       "save_region 8 600 15 601\n"  // one byte of each row to B000h:80E8h
       "place_cursor 1 8 600\n");    // the arrow's background from B000h:80C8h
-  runner::RunOptions options;
-  options.script_name = "screen.calls";
-  options.planes_path = planes_file.string();
-  std::ostringstream out, err;
-  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
-  EXPECT_NE(out.str().find(":0000: 00 FF FF 00\n"), std::string::npos) << out.str();
-
-  std::ifstream in(planes_file, std::ios::binary);
-  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(planes_file);
-  ASSERT_EQ(planes.size(), 4u * 131072u);
+  const test::ScriptRun run = test::run_with_planes(script, "screen_runner.calls");
+  ASSERT_EQ(run.status, runner::kExitOk) << run.err;
+  EXPECT_NE(run.out.find(":0000: 00 FF FF 00\n"), std::string::npos) << run.out;
+  ASSERT_EQ(run.planes.size(), 4u * 131072u);
   for (int p = 0; p < 4; ++p) {
-    const auto byte = [&](uint32_t at) { return static_cast<uint8_t>(planes[p * 131072 + at]); };
+    const auto byte = [&](uint32_t at) { return run.plane_byte(p, at); };
     const uint8_t lit = p < 2 ? 0xFF : 0x00;  // colour 3: planes 0 and 1
     EXPECT_EQ(byte(0x10000 + 0x80E8), lit) << p;
     EXPECT_EQ(byte(0x10000 + 0x80E9), lit) << p;

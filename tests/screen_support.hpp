@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <istream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry/operation_table.hpp"
 #include "host/host.hpp"
 #include "lines_support.hpp"
+#include "runner/runner.hpp"
 
 namespace planar16::test {
 
@@ -64,6 +71,38 @@ struct ScreenHost : HostScreen {
     return {words.begin(), words.end()};
   }
 };
+
+// A script run by the runner, with what it printed and the planes file it wrote.
+struct ScriptRun {
+  int status = 0;
+  std::string out, err;
+  std::vector<char> planes;  // 4 × 131072 bytes, plane 0 first
+
+  uint8_t plane_byte(int plane, uint32_t address) const {
+    return static_cast<uint8_t>(planes[static_cast<size_t>(plane) * 131072 + address]);
+  }
+  int pixel(int x, int y) const {
+    int v = 0;
+    for (int p = 0; p < 4; ++p) v |= ((plane_byte(p, static_cast<uint32_t>(y * 128 + x / 8)) >> (7 - x % 8)) & 1) << p;
+    return v;
+  }
+};
+
+inline ScriptRun run_with_planes(std::istream& script, const std::string& name) {
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / ("planar16_" + name + ".planes");
+  runner::RunOptions options;
+  options.script_name = name;
+  options.planes_path = planes_file.string();
+  std::ostringstream out, err;
+  ScriptRun run;
+  run.status = runner::run_script(script, options, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  std::ifstream in(planes_file, std::ios::binary);
+  run.planes.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(planes_file);
+  return run;
+}
 
 // The screen as a model: one word per byte address (plane p in byte p), as the adapter
 // keeps it, written a pixel at a time.

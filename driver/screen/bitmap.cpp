@@ -50,16 +50,22 @@ struct BitmapRows {
 // Video bytes first..last of one row (shift s): byte j takes source byte j shifted
 // right by s and the low s bits of byte j − 1 at its top; bytes −1 and k count as 0.
 void shifted_row(const Driver& d, FarAddress row, int k, int s, int first, int last, std::span<uint8_t> out) {
-  std::array<uint8_t, kRowSourceBytes + 1> src{};  // src[0] is source byte first − 1
+  std::array<uint8_t, kRowSourceBytes + 1> src;  // src[i] is source byte first − 1 + i
   const int from = std::max(first - 1, 0);
   const int to = std::min(last, k - 1);
-  if (from <= to) {
-    const auto offset = static_cast<uint16_t>(from);
-    d.platform.memory.read_block(row.plus(offset), std::span(src).subspan(from - (first - 1), to - from + 1));
-  }
-  for (int j = first; j <= last; ++j) {
-    const int i = j - first + 1;
-    out[j - first] = static_cast<uint8_t>((src[i] >> s) | (src[i - 1] << (8 - s)));
+  const int read = to - from + 1;
+  const int at = from - (first - 1);
+  src[0] = 0;  // byte −1, when first is 0
+  if (read > 0) d.platform.memory.read_block(row.plus(static_cast<uint16_t>(from)), std::span(src).subspan(at, read));
+  src[static_cast<size_t>(std::max(at + read, 1))] = 0;  // byte k, when last is the extra byte
+  // Each pair of neighbouring source bytes as one 16-bit word, shifted right by s.
+  const size_t n = out.size();
+  const uint8_t* const left = src.data();
+  const uint8_t* const right = src.data() + 1;
+  uint8_t* const dst = out.data();
+  for (size_t j = 0; j < n; ++j) {
+    const auto pair = static_cast<uint16_t>(left[j] << 8 | right[j]);
+    dst[j] = static_cast<uint8_t>(pair >> s);
   }
 }
 
