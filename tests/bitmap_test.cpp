@@ -96,6 +96,11 @@ TEST_F(Bitmaps, OneOutsideTheWindowDrawsNothingAndStillMovesThePosition) {
   bitmap(kTwoByThree, 3, 2, 800, 0);  // right of the window
   EXPECT_TRUE(lit().empty());
   EXPECT_EQ(cp(), (Pixel{1110, 95}));
+  call("move_to", {203, 300});
+  h.begin_call();
+  const std::vector<uint8_t> ones_before = {0xFF, 0xFF, 0xFF};
+  bitmap_at(h.place(ones_before).plus(1), 3, 0, 0, 0);  // rows of no bytes, at a shifted column
+  EXPECT_TRUE(lit().empty());
 }
 
 TEST_F(Bitmaps, AtScaleTwoTheBitmapSpansTwiceItsPixelsForClippingOnly) {

@@ -73,7 +73,6 @@ void shifted_row(const Driver& d, FarAddress row, int k, int s, int first, int l
 // address of their own and are skipped; so a call writes at most one screen of bytes.
 void write_rows(Driver& d, const BitmapRows& b) {
   colour_setup(d.video);
-  if (b.n <= 0 || b.k <= 0) return;
   const int s = b.x & 7;
   const int column = b.x >> 3;  // floor: the byte holding column x
   const int count = s == 0 ? b.k : b.k + 1;

@@ -16,6 +16,11 @@
 // - read_band: the ScratchBuffer is held, 0 ≤ first_row ≤ 767, 1 ≤ row_count ≤ 128.
 //   A refused read writes neither the descriptor nor the ScratchBuffer.
 //
+// Other choices where the rules leave a limit open:
+// - a stored bitmap that lies in the ScratchBuffer itself (a band read back) is read
+//   whole before the transform writes there, so it turns as it was;
+// - at a scale divisor other than 1, cuts, corner offsets and arrow positions past the
+//   ScaleTable's build are divided, as every other figure's mapping divides them;
 // Out of contract (a clip window, origin or scale that maps outside the screen) bitmap
 // bytes and arrow positions off the screen are not written, so no call writes outside
 // the visible rows or walks more than one screen's worth of bytes.
