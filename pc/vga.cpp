@@ -354,6 +354,18 @@ void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32
   for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
 }
 
+// Rows of words, `planes` taken from the source and the rest kept.
+PLANAR16_WIDE_VECTORS void copy_word_rows(uint32_t* __restrict to, uint16_t to_stride, const uint32_t* __restrict from,
+                                          uint16_t from_stride, uint32_t count, uint32_t rows, uint32_t planes) {
+  for (uint32_t r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+    if (planes == ~0u) {
+      for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+    }
+  }
+}
+
 PLANAR16_NARROWING_VECTORS void or_plane_bytes(const uint32_t* __restrict words, uint8_t* __restrict out, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t any = words[i] | words[i] >> 16;
@@ -393,6 +405,24 @@ void EmulatedAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint
     for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
   }
   latch_ = from[count - 1];
+}
+
+// Rows whose source and target blocks lie apart and wholly mapped go as word loops.
+void EmulatedAdapter::move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride,
+                                uint16_t to_segment, uint16_t to_offset, uint16_t to_stride, uint32_t count,
+                                uint32_t rows) {
+  const auto span = [&](uint16_t stride) { return uint64_t{rows - 1} * stride + count; };
+  const bool plain = count != 0 && rows != 0 && write_mode_ == 1 && span(from_stride) <= kWindowSize &&
+                     span(to_stride) <= kWindowSize;
+  const uint32_t* const from =
+      plain ? mapped_words(from_segment, from_offset, static_cast<uint32_t>(span(from_stride))) : nullptr;
+  uint32_t* const to = from != nullptr ? mapped_words(to_segment, to_offset, static_cast<uint32_t>(span(to_stride))) : nullptr;
+  if (to == nullptr || !(to + span(to_stride) <= from || from + span(from_stride) <= to)) {
+    return VideoAdapter::move_rows(from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
+                                   rows);
+  }
+  copy_word_rows(to, to_stride, from, from_stride, count, rows, map_mask_);
+  latch_ = from[size_t{rows - 1} * from_stride + count - 1];
 }
 
 void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {

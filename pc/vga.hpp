@@ -56,6 +56,8 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override;
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
+  void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                 uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) override;
   void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.

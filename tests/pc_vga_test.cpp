@@ -369,6 +369,24 @@ TEST_F(PcVgaRuns, MovesMatchTheByteLoop) {
   }
 }
 
+TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x01);
+    const uint16_t from_segment = any_segment(), to_segment = any_segment();
+    const uint16_t from = any_offset(), to = below(3) == 0 ? static_cast<uint16_t>(from + below(300)) : any_offset();
+    const uint16_t from_stride = below(2) == 0 ? 128 : any_stride(), to_stride = below(2) == 0 ? 32 : any_stride();
+    const uint32_t count = below(140), rows = below(4) == 0 ? below(600) : below(20);
+    fast.move_rows(from_segment, from, from_stride, to_segment, to, to_stride, count, rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+      plain.VideoAdapter::move_run(from_segment, static_cast<uint16_t>(from + r * from_stride), to_segment,
+                                   static_cast<uint16_t>(to + r * to_stride), count);
+    }
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << "+" << from_stride
+                              << " to " << to_segment << ":" << to << "+" << to_stride << " " << count << " x " << rows;
+  }
+}
+
 TEST_F(PcVgaRuns, PlaneReadsMatchTheByteLoop) {
   std::vector<uint8_t> fast_out, plain_out;
   for (int i = 0; i < kCases; ++i) {

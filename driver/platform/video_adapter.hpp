@@ -78,6 +78,15 @@ class VideoAdapter {
       write_memory(to_segment, static_cast<uint16_t>(to_offset + i), value);
     }
   }
+  // move_run for each of `rows` rows: row r from from_offset + r × from_stride to
+  // to_offset + r × to_stride (offsets mod 65536).
+  virtual void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                         uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      move_run(from_segment, static_cast<uint16_t>(from_offset + r * from_stride), to_segment,
+               static_cast<uint16_t>(to_offset + r * to_stride), count);
+    }
+  }
   // For i = 0 .. size − 1: with read map select (graphics register 4) set to 3, 2, 1
   // and 0 in turn, read at offset + i (mod 65536) each time; out[i] is the OR of the
   // four values. Read map select is left at 0.

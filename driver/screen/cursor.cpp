@@ -7,7 +7,6 @@
 #include "driver.hpp"
 #include "lines/lines.hpp"
 #include "platform/word16.hpp"
-#include "screen/offscreen.hpp"
 #include "screen/screen.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
@@ -56,6 +55,13 @@ void mask_pass(FrameBuffer& fb, const ArrowState& a, const std::array<uint8_t, 2
   });
 }
 
+// The background under the arrow to or from its save area, with the latch copy.
+void move_arrow_rows(FrameBuffer& fb, const ArrowState& a, OffscreenMove move) {
+  const auto top = static_cast<int16_t>(a.arrow_row);
+  move_offscreen_rows(fb, move, top, wrap(top + a.arrow_rows - 1), a.arrow_offset, a.arrow_bytes,
+                      kArrowBackgroundStart);
+}
+
 // Background saved, then black where the AND mask is 0, then white where the OR mask
 // is 1, on all planes whatever the colour and raster function.
 void draw_arrow(Driver& d, uint8_t rows, int16_t x, int16_t y) {
@@ -65,8 +71,7 @@ void draw_arrow(Driver& d, uint8_t rows, int16_t x, int16_t y) {
   a.arrow_rows = rows;
   record_masks(a, x & 7);
   latch_copy_setup(d.video);
-  copy_offscreen_rows(d, CopyDirection::to_offscreen, a.arrow_row, a.arrow_offset, a.arrow_rows, a.arrow_bytes,
-                      kArrowBackgroundStart);
+  move_arrow_rows(d.video, a, OffscreenMove::save);
   clear_setup(d.video);
   mask_pass(d.video, a, a.arrow_and);
   normal_reset(d.video);
@@ -76,8 +81,7 @@ void draw_arrow(Driver& d, uint8_t rows, int16_t x, int16_t y) {
 void erase_arrow(Driver& d) {
   const ArrowState& a = d.screen.arrow;
   latch_copy_setup(d.video);
-  copy_offscreen_rows(d, CopyDirection::from_offscreen, a.arrow_row, a.arrow_offset, a.arrow_rows, a.arrow_bytes,
-                      kArrowBackgroundStart);
+  move_arrow_rows(d.video, a, OffscreenMove::restore);
   normal_reset(d.video);
   forget_window(d.video);
 }

@@ -8,9 +8,9 @@
 #include "driver.hpp"
 #include "platform/word16.hpp"
 #include "entry/graphics_mode.hpp"
-#include "screen/offscreen.hpp"
 #include "screen/screen.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
@@ -21,6 +21,13 @@ constexpr uint32_t kBandBytes = uint32_t{kLargestBand} * kBytesPerRow;
 static_assert(kBandBytes == uint32_t{kScratchParagraphs} * 16, "the largest band fills the ScratchBuffer");
 
 bool within(int16_t lo, int16_t hi, int16_t last) { return 0 <= lo && lo <= hi && hi <= last; }
+
+// The saved rectangle to or from the save area, with the latch copy.
+void move_region_rows(FrameBuffer& fb, const SavedRegion& r, OffscreenMove move) {
+  const auto top = static_cast<int16_t>(r.region_top);
+  move_offscreen_rows(fb, move, top, wrap(top + r.region_rows - 1), r.region_offset, r.region_bytes,
+                      kSavedRegionStart);
+}
 
 }  // namespace
 
@@ -41,8 +48,7 @@ void save_region(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   r.region_offset = locate_pixel(d.video, left, y1).offset;
   r.region_bytes = bytes;
   r.region_rows = rows;
-  copy_offscreen_rows(d, CopyDirection::to_offscreen, r.region_top, r.region_offset, r.region_rows,
-                      r.region_bytes, kSavedRegionStart);
+  move_region_rows(d.video, r, OffscreenMove::save);
   normal_reset(d.video);
   forget_window(d.video);
 }
@@ -55,8 +61,7 @@ void restore_region(Driver& d) {
   }
   r.region_saved = 0;
   latch_copy_setup(d.video);
-  copy_offscreen_rows(d, CopyDirection::from_offscreen, r.region_top, r.region_offset, r.region_rows,
-                      r.region_bytes, kSavedRegionStart);
+  move_region_rows(d.video, r, OffscreenMove::restore);
   normal_reset(d.video);
   forget_window(d.video);
 }

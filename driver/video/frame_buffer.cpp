@@ -142,14 +142,14 @@ void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_
   fb.adapter.masked_write_bytes(fb.current_window, offset, data);
 }
 
-void move_to_offscreen(FrameBuffer& fb, uint16_t from, uint16_t to, uint32_t count) {
+void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen, uint16_t bytes, uint32_t rows) {
   flush_video_writes(fb);
-  fb.adapter.move_run(fb.current_window, from, kWindowB, to, count);
+  fb.adapter.move_rows(fb.current_window, screen, kBytesPerRow, kWindowB, offscreen, bytes, bytes, rows);
 }
 
-void move_from_offscreen(FrameBuffer& fb, uint16_t from, uint16_t to, uint32_t count) {
+void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows) {
   flush_video_writes(fb);
-  fb.adapter.move_run(kWindowB, from, fb.current_window, to, count);
+  fb.adapter.move_rows(kWindowB, offscreen, bytes, fb.current_window, screen, kBytesPerRow, bytes, rows);
 }
 
 void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out) {
