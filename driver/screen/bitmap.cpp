@@ -15,9 +15,8 @@
 namespace planar16 {
 namespace {
 
-constexpr int kBytesAcross = kBytesPerRow;
 // Video bytes of one row that can be on the screen, and the source bytes they take.
-constexpr int kVisibleBytes = kBytesAcross;
+constexpr int kVisibleBytes = kBytesPerRow;
 constexpr int kRowSourceBytes = kVisibleBytes + 1;
 
 // a × b modulo 65536, as the 16-bit multiply leaves its low word.
@@ -77,7 +76,7 @@ void write_rows(Driver& d, const BitmapRows& b) {
   const int column = b.x >> 3;  // floor: the byte holding column x
   const int count = s == 0 ? b.k : b.k + 1;
   const int first = std::max(0, -column);
-  const int last = std::min(count - 1, kBytesAcross - 1 - column);
+  const int last = std::min(count - 1, kVisibleBytes - 1 - column);
   const int top = std::max(0, -static_cast<int>(b.y));
   const int bottom = std::min(b.n - 1, kMaxRow - b.y);
   if (first > last || top > bottom) return;
@@ -126,8 +125,8 @@ void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row
   const int16_t x0 = wrap(mapped_offset(d, wrap(x - st.clip_xmin)) + st.origin_x);
   const int16_t y0 = wrap(mapped_offset(d, wrap(y - st.clip_ymin)) + st.origin_y);
 
-  const uint16_t dropped_left = left == 0 && right == 0 ? 0 : whole_bytes(left);
-  const uint16_t dropped_right = left == 0 && right == 0 ? 0 : whole_bytes(right);
+  const uint16_t dropped_left = whole_bytes(left);  // none without a cut
+  const uint16_t dropped_right = whole_bytes(right);
   const int16_t kept = wrap(bytes_per_row - dropped_left - dropped_right);
   if (kept <= 0) return;
   const int16_t n = wrap(rows - top - bottom);
