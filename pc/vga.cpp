@@ -7,7 +7,6 @@ namespace planar16::pc {
 
 namespace {
 
-constexpr uint8_t kMapMaskRegister = 2;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
 constexpr size_t kCacheLine = 64;
@@ -24,7 +23,28 @@ constexpr size_t kCacheLine = 64;
 #define PLANAR16_WIDE_VECTORS
 #endif
 
-enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
+// Each function select as (latch AND keep) XOR flip with inside = source AND mask: the
+// data takes the place of the latch inside the mask (replace: keep NOT mask, flip
+// inside), clears where it is 0 (AND: keep NOT mask XOR inside, flip nothing), sets
+// where it is 1 (OR: keep NOT inside, flip inside) or flips (XOR: keep all, flip inside).
+struct FunctionForm {
+  bool clears_mask;        // keep starts as NOT mask, else as all bits
+  bool keep_takes_inside;  // keep is XORed with inside
+  bool flip_takes_inside;  // flip is inside, else nothing
+};
+constexpr std::array<FunctionForm, 4> FunctionForms = {{
+    {true, false, true},   // 0: replace
+    {true, true, false},   // 1: AND
+    {false, true, true},   // 2: OR
+    {false, false, true},  // 3: XOR
+}};
+
+// Register fields.
+constexpr uint8_t rotate_count_of(uint8_t data_rotate) { return data_rotate & 0x07; }
+constexpr uint8_t function_of(uint8_t data_rotate) { return (data_rotate >> 3) & 0x03; }
+constexpr uint8_t write_mode_of(uint8_t mode) { return mode & 0x03; }
+constexpr uint8_t read_mode_of(uint8_t mode) { return (mode >> 3) & 0x01; }
+constexpr uint8_t memory_map_of(uint8_t miscellaneous) { return (miscellaneous & kMemoryMapSelect) >> 2; }
 
 // Bit p of a nibble becomes byte p of a word: FFh where the bit is set, else 00h.
 constexpr std::array<uint32_t, 16> kNibblePlanes = [] {
@@ -56,7 +76,7 @@ EmulatedAdapter::EmulatedAdapter()
     : words_(static_cast<uint32_t*>(
           ::operator new[](kPlaneBytes * sizeof(uint32_t), std::align_val_t{kCacheLine}))) {
   clear_planes();
-  map_mask_ = planes_of(sequencer_[kMapMaskRegister]);
+  map_mask_ = planes_of(sequencer_[kSequencerMapMask]);
   derive_graphics_state();
 }
 
@@ -82,29 +102,30 @@ uint8_t EmulatedAdapter::read_port(uint16_t port) {
 
 void EmulatedAdapter::write_sequencer(uint8_t value) {
   if (sequencer_index_ >= kSequencerRegisters) return;
-  sequencer_[sequencer_index_] = value;
-  if (sequencer_index_ == kMapMaskRegister) map_mask_ = planes_of(value);
+  sequencer_[sequencer_index_] = value & SequencerImplementedBits[sequencer_index_];
+  if (sequencer_index_ == kSequencerMapMask) map_mask_ = planes_of(value);
 }
 
 void EmulatedAdapter::write_graphics(uint8_t value) {
   if (graphics_index_ >= kGraphicsRegisters) return;
-  graphics_[graphics_index_] = value;
+  graphics_[graphics_index_] = value & GraphicsImplementedBits[graphics_index_];
   derive_graphics_state();
 }
 
 void EmulatedAdapter::derive_graphics_state() {
-  set_reset_ = planes_of(graphics_[0]);
-  set_reset_planes_ = planes_of(graphics_[1]);
+  set_reset_ = planes_of(graphics_[kGraphicsSetReset]);
+  set_reset_planes_ = planes_of(graphics_[kGraphicsEnableSetReset]);
   set_reset_bits_ = set_reset_ & set_reset_planes_;
-  colour_compare_ = planes_of(graphics_[2]);
-  rotate_count_ = graphics_[3] & 0x07;
-  function_ = (graphics_[3] >> 3) & 0x03;
-  read_map_ = graphics_[4] & 0x03;
-  write_mode_ = graphics_[5] & 0x03;
-  read_mode_ = (graphics_[5] >> 3) & 0x01;
-  map_windows((graphics_[6] >> 2) & 0x03);
-  colour_dont_care_ = planes_of(graphics_[7]);
-  bit_mask_ = kReplicated[graphics_[8]];
+  colour_compare_ = planes_of(graphics_[kGraphicsColourCompare]);
+  rotate_count_ = rotate_count_of(graphics_[kGraphicsDataRotate]);
+  const FunctionForm& form = FunctionForms[function_of(graphics_[kGraphicsDataRotate])];
+  function_ = {form.clears_mask, form.keep_takes_inside ? ~0u : 0u, form.flip_takes_inside ? ~0u : 0u};
+  read_map_ = graphics_[kGraphicsReadMapSelect] & 0x03;
+  write_mode_ = write_mode_of(graphics_[kGraphicsMode]);
+  read_mode_ = read_mode_of(graphics_[kGraphicsMode]);
+  map_windows(memory_map_of(graphics_[kGraphicsMiscellaneous]));
+  colour_dont_care_ = planes_of(graphics_[kGraphicsColourDontCare]);
+  bit_mask_ = kReplicated[graphics_[kGraphicsBitMask]];
 }
 
 void EmulatedAdapter::map_windows(uint8_t memory_map) {
@@ -138,57 +159,36 @@ uint8_t EmulatedAdapter::rotated(uint8_t data) const {
   return static_cast<uint8_t>((data >> rotate_count_) | (data << ((8 - rotate_count_) & 7)));
 }
 
-uint32_t EmulatedAdapter::combine(uint32_t value, uint32_t latch) const {
-  switch (function_) {
-    case kAnd: return value & latch;
-    case kOr: return value | latch;
-    case kXor: return value ^ latch;
-    default: return value;
-  }
-}
-
-uint32_t EmulatedAdapter::written_word(uint32_t old, uint8_t data) const {
-  uint32_t result = latch_;
-  if (write_mode_ != 1) {
-    uint32_t value = 0;
-    uint32_t mask = bit_mask_;
-    switch (write_mode_) {
-      case 0:
-        value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_;
-        break;
-      case 2: value = planes_of(data); break;
-      default:
-        value = set_reset_;
-        mask &= kReplicated[rotated(data)];
-        break;
-    }
-    result = (combine(value, latch_) & mask) | (latch_ & ~mask);
-  }
-  return (old & ~map_mask_) | (result & map_mask_);
-}
-
-// With the latch equal to the old word, the write keeps the old bits outside
-// mask = bit mask AND map mask and applies the function inside it; each function then
-// comes out as one AND and one XOR.
-EmulatedAdapter::WordUpdate EmulatedAdapter::run_update(uint8_t data) const {
-  if (write_mode_ == 1) return {~0u, 0};
-  uint32_t value = 0;
-  uint32_t mask = bit_mask_ & map_mask_;
+// The write-mode step: modes 0 and 2 take their source from the data (mode 0 rotated,
+// with set/reset in the planes that enable it; mode 2 one colour bit per plane) inside
+// the bit mask; mode 3 takes set/reset inside the bit mask ANDed with the rotated data.
+// Only the planes of the map mask are written.
+EmulatedAdapter::Source EmulatedAdapter::source(uint8_t data) const {
+  const uint32_t mask = bit_mask_ & map_mask_;
   switch (write_mode_) {
-    case 0: value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_; break;
-    case 2: value = planes_of(data); break;
-    default:
-      value = set_reset_;
-      mask &= kReplicated[rotated(data)];
-      break;
+    case 0: return {(kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_, mask};
+    case 2: return {planes_of(data), mask};
+    default: return {set_reset_, mask & kReplicated[rotated(data)]};
   }
-  const uint32_t inside = value & mask;
-  switch (function_) {
-    case kAnd: return {~mask | value, 0};
-    case kOr: return {~inside, inside};
-    case kXor: return {~0u, inside};
-    default: return {~mask, inside};
-  }
+}
+
+EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(const FunctionSelect& function, Source s) {
+  const uint32_t inside = s.value & s.mask;
+  const uint32_t keep = function.clears_mask ? ~s.mask : ~0u;
+  return {keep ^ (inside & function.keep_select), inside & function.flip_select};
+}
+
+// Write mode 1 writes the latch as it is.
+EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(uint8_t data) const {
+  if (write_mode_ == 1) return {~0u, 0};
+  return update_for(function_, source(data));
+}
+
+// The latch need not be the word written: the planes of the map mask take the update
+// of the latch, the others keep their old bytes.
+uint32_t EmulatedAdapter::written_word(uint32_t old, uint8_t data) const {
+  const WordUpdate u = update_for(data);
+  return (old & ~map_mask_) | (((latch_ & u.keep) ^ u.flip) & map_mask_);
 }
 
 uint8_t EmulatedAdapter::read_result(uint32_t word) const {
@@ -243,7 +243,7 @@ void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32
                                        uint8_t data) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  const WordUpdate update = run_update(data);
+  const WordUpdate update = update_for(data);
   for_each_mapped(window, offset, count,
                   [&](uint32_t address, uint32_t length) { update_words(address, length, update); });
 }
@@ -264,7 +264,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
                                           uint16_t stride, uint8_t data) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  const WordUpdate update = run_update(data);
+  const WordUpdate update = update_for(data);
   uint32_t* const words = words_.get() + window.base;
   uint32_t latch = latch_;
   uint16_t at = offset;
@@ -277,40 +277,35 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
   latch_ = latch;
 }
 
+// Each entry: the latch-loading read, then update(data) applied to the latch.
+template <class Update>
+void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes,
+                                 Update update) {
+  uint32_t* const words = words_.get() + window.base;
+  uint32_t latch = latch_;
+  for (const planar16::MaskedWrite& write : writes) {
+    const uint32_t relative = uint32_t{write.offset} - window.begin;
+    if (relative >= window.length) continue;
+    latch = words[relative];
+    const WordUpdate u = update(write.data);
+    words[relative] = (latch & u.keep) ^ u.flip;
+  }
+  latch_ = latch;
+}
+
 void EmulatedAdapter::masked_write_list(uint16_t segment,
                                         std::span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  uint32_t* const words = words_.get() + window.base;
-  uint32_t latch = latch_;
   if (plain_data_writes()) {
-    // Write mode 0 with no rotation and no set/reset: the data byte, replicated to the
-    // four planes and masked, is all that varies from entry to entry.
+    // Write mode 0 with no rotation and no set/reset: the source is the data byte in
+    // all four planes, and all that varies from entry to entry.
     const uint32_t mask = bit_mask_ & map_mask_;
-    const uint8_t function = function_;
-    for (const planar16::MaskedWrite& write : writes) {
-      const uint32_t relative = uint32_t{write.offset} - window.begin;
-      if (relative >= window.length) continue;
-      const uint32_t inside = kReplicated[write.data] & mask;
-      latch = words[relative];
-      switch (function) {
-        case kOr: words[relative] = latch | inside; break;
-        case kXor: words[relative] = latch ^ inside; break;
-        case kAnd: words[relative] = latch & (~mask | inside); break;
-        default: words[relative] = (latch & ~mask) | inside; break;
-      }
-    }
-    latch_ = latch;
+    const FunctionSelect function = function_;
+    apply_list(window, writes, [=](uint8_t data) { return update_for(function, {kReplicated[data], mask}); });
     return;
   }
-  for (const planar16::MaskedWrite& write : writes) {
-    const uint32_t relative = uint32_t{write.offset} - window.begin;
-    if (relative >= window.length) continue;
-    const WordUpdate update = run_update(write.data);
-    latch = words[relative];
-    words[relative] = (latch & update.keep) ^ update.flip;
-  }
-  latch_ = latch;
+  apply_list(window, writes, [this](uint8_t data) { return update_for(data); });
 }
 
 bool EmulatedAdapter::plain_data_writes() const {

@@ -144,8 +144,8 @@ TEST_F(ColoursTest, ColourSetupProgramsPlaneMaskAndFunction) {
   call("set_colour", {8});
   call("xor_mode");
   colour_setup(d().video);
-  EXPECT_EQ(h.pc().adapter().sequencer(2), 0x07);
-  EXPECT_EQ(h.pc().adapter().graphics(3), 0x18);
+  EXPECT_EQ(h.pc().adapter().sequencer(kSequencerMapMask), 0x07);
+  EXPECT_EQ(h.pc().adapter().graphics(kGraphicsDataRotate), kFunctionXor);
 }
 
 }  // namespace

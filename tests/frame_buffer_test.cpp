@@ -12,7 +12,7 @@ namespace {
 struct GraphicsAdapter : ::testing::Test {
   GraphicsAdapter() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
+    map_both_windows(d.video);
   }
   pc::EmulatedPc pc;
   Driver d{pc.platform()};
@@ -102,17 +102,17 @@ TEST_F(GraphicsAdapter, SetUpsProgramTheirRegisters) {
   d.video.plane_mask = 0x0B;
   d.video.raster_function = kFunctionXor;
   colour_setup(d.video);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0B);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionXor);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x0B);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionXor);
   clear_setup(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionAnd);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0F);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionAnd);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x0F);
   latch_copy_setup(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5) & 0x03, 0x01);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode) & 0x03, kWriteMode1);
   normal_reset(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
 }
 
 }  // namespace

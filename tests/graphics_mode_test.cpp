@@ -131,7 +131,7 @@ TEST_F(Loaded, EnterGraphicsSwitchesModeAndResetsScaleAndColourMode) {
   EXPECT_EQ(g().graphics_active, 0xFF);
   EXPECT_EQ(g().saved_video_mode, pc::EmulatedVideoBios::kInitialMode);
   EXPECT_EQ(g().saved_video_page, 2);
-  EXPECT_EQ(h.pc().adapter().graphics(6) & 0x0C, 0);  // memory at A000h–BFFFh
+  EXPECT_EQ(h.pc().adapter().graphics(kGraphicsMiscellaneous) & kMemoryMapSelect, 0);  // memory at A000h–BFFFh
   EXPECT_EQ(h.driver().video.raster_function, 0x10);
   EXPECT_EQ(h.driver().drawing.scale, 1);
 }
@@ -373,8 +373,8 @@ TEST_F(ScreenClear, ClearsTheScreenAndTheArrowBackgroundButNotTheSavedRegion) {
   for (uint32_t a = 0; a < pc::EmulatedAdapter::kPlaneBytes; ++a) {
     ASSERT_EQ(words[a], a < kFirstKept ? 0u : kAllSet) << std::hex << a;
   }
-  EXPECT_EQ(pc.adapter().graphics(3), 0x10);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
 }
 
 TEST_F(ScreenClear, WithoutTheScratchBufferTheModeIsOnButTheScreenStays) {

@@ -61,7 +61,7 @@ class RecordingAdapter final : public VideoAdapter {
 struct Rasterizer : ::testing::Test {
   Rasterizer() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
+    map_both_windows(d.video);
     d.video.plane_mask = 0x0F;
   }
   std::vector<Access> solid(int xa, int ya, int xb, int yb) {
@@ -224,8 +224,8 @@ TEST_F(Rasterizer, ThePlaneMaskAndFunctionDecideWhatAPixelBecomes) {
   EXPECT_EQ(pc.adapter().pixel(2, 0), 7);
   EXPECT_EQ(pc.adapter().pixel(12, 0), 7);
   EXPECT_EQ(pc.adapter().pixel(13, 0), 2);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x05);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x05);
 }
 
 // Outside the contract: end points off the screen, and spans or runs in the wrong

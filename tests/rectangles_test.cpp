@@ -164,9 +164,9 @@ TEST_F(Rectangles, TheAdapterIsLeftAsEachRoutineSays) {
                         Case{"fill_rect", 0x18, 0x06}}) {
     SCOPED_TRACE(c.name);
     call(c.name, {10, 10, 100, 20});
-    EXPECT_EQ(h.pc().adapter().graphics(5), 0x00);
-    EXPECT_EQ(h.pc().adapter().graphics(3), c.function);
-    EXPECT_EQ(h.pc().adapter().sequencer(2) & 0x0F, c.map_mask);
+    EXPECT_EQ(h.pc().adapter().graphics(kGraphicsMode), kWriteMode0);
+    EXPECT_EQ(h.pc().adapter().graphics(kGraphicsDataRotate), c.function);
+    EXPECT_EQ(h.pc().adapter().sequencer(kSequencerMapMask) & 0x0F, c.map_mask);
   }
   // The stored function is untouched: a line after them still draws with XOR.
   call("clear_rect", {0, 0, 1023, 767});

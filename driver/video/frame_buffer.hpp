@@ -49,11 +49,6 @@ inline constexpr uint8_t kWindowSelectA = 0;
 inline constexpr uint8_t kWindowSelectB = 1;
 inline constexpr uint8_t kWindowSelectStale = 2;
 
-// Data rotate / function select values (rotate count 0).
-inline constexpr uint8_t kFunctionAnd = 0x08;
-inline constexpr uint8_t kFunctionOr = 0x10;
-inline constexpr uint8_t kFunctionXor = 0x18;
-
 // Latch-loading writes not yet handed to the adapter; all lie in the current window,
 // because changing the window hands them over first.
 struct PendingWrites {
@@ -87,6 +82,10 @@ struct PixelAddress {
 void write_sequencer(FrameBuffer& fb, uint8_t index, uint8_t value);
 void write_graphics(FrameBuffer& fb, uint8_t index, uint8_t value);
 uint8_t read_graphics(FrameBuffer& fb, uint8_t index);
+
+// Maps video memory at A000h–BFFFh, so that both windows answer; the other bits of the
+// miscellaneous register stay as the mode set left them.
+void map_both_windows(FrameBuffer& fb);
 
 // The set-ups.
 void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← RasterFunction
