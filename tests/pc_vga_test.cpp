@@ -341,8 +341,8 @@ class PcVgaRuns : public ::testing::Test {
 
 // The latch-loading run and the plain write run against their byte loops.
 TEST_F(PcVgaRuns, RunsMatchTheByteLoop) {
-  using Run = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
-  const std::pair<const char*, std::pair<Run, Run>> runs[] = {
+  using RunCall = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
+  const std::pair<const char*, std::pair<RunCall, RunCall>> runs[] = {
       {"masked_write_run",
        {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.masked_write_run(s, o, n, v); },
         [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::masked_write_run(s, o, n, v); }}},
