@@ -121,11 +121,23 @@ TEST_F(Rasterizer, SpansWriteTheirMasksOncePerByte) {
   }
 }
 
+// Rows below 512 in window A000h, rows from 512 on in window B000h at offset
+// (y − 512) × 128: runs that cross, end exactly on row 512, start on it, or stay above.
 TEST_F(Rasterizer, AVerticalRunChangesWindowOnceAtRow512) {
-  std::vector<Access> expected;
-  for (int y = 500; y <= 511; ++y) expected.push_back({kWindowA, static_cast<uint16_t>(y * 128), 0x04});
-  for (int y = 512; y <= 520; ++y) expected.push_back({kWindowB, static_cast<uint16_t>((y - 512) * 128), 0x04});
-  EXPECT_EQ(solid(5, 500, 5, 520), expected);
+  struct Case {
+    int x, ya, yb;
+  };
+  for (const Case& c : {Case{5, 500, 520}, Case{10, 500, 512}, Case{10, 511, 512}, Case{17, 512, 515},
+                        Case{17, 505, 511}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ": " << c.ya << ".." << c.yb);
+    std::vector<Access> expected;
+    const auto mask = static_cast<uint8_t>(0x80 >> (c.x % 8));
+    for (int y = c.ya; y <= c.yb; ++y) {
+      const uint16_t window = y < 512 ? kWindowA : kWindowB;
+      expected.push_back({window, static_cast<uint16_t>((y % 512) * 128 + c.x / 8), mask});
+    }
+    EXPECT_EQ(solid(c.x, c.ya, c.x, c.yb), expected);
+  }
 }
 
 TEST_F(Rasterizer, ADiagonalCrossingRow512KeepsItsColumn) {

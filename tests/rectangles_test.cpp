@@ -176,10 +176,19 @@ TEST_F(Rectangles, TheAdapterIsLeftAsEachRoutineSays) {
   EXPECT_EQ(lit(), (Pixels{{0, 0}}));
 }
 
-TEST_F(Rectangles, TheRoutineTableIsInSlotOrder) {
-  EXPECT_EQ(RectRoutines[kClearRect], &clear_device_rect);
-  EXPECT_EQ(RectRoutines[kFillRect], &fill_device_rect);
-  EXPECT_EQ(RectRoutines[kInvertRect], &invert_device_rect);
+// The host reaches the three routines by slot number: 43 clears, 44 fills, 45 inverts.
+TEST_F(Rectangles, SlotsFortyThreeToFortyFiveClearFillAndInvert) {
+  call("set_colour", {5});
+  call("fill_rect", {0, 0, 99, 99});
+  call("set_colour", {3});
+  for (const int slot : {43, 44, 45}) {
+    const int x = 10 + 20 * (slot - 43);
+    ASSERT_TRUE(h.call(slot, {test::w(x), 10, test::w(x + 9), 19}).returned);
+  }
+  EXPECT_EQ(pixel(15, 15), 0);
+  EXPECT_EQ(pixel(35, 15), 5 | 3);
+  EXPECT_EQ(pixel(55, 15), 5 ^ 15);
+  EXPECT_EQ(pixel(75, 15), 5);
 }
 
 // Outside the contract: a window mapped partly off the screen is cut to the screen.
