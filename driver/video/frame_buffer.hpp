@@ -44,7 +44,7 @@ static_assert(RowTable[511] == 0xFF80 && RowTable[512] == 0x0000 && RowTable[767
 // BitMask[k]: the bit of pixel column k within its byte (the leftmost pixel is bit 7).
 inline constexpr std::array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
-// WindowSelect values.
+// Values of window_select.
 inline constexpr uint8_t kWindowSelectA = 0;
 inline constexpr uint8_t kWindowSelectB = 1;
 inline constexpr uint8_t kWindowSelectStale = 2;
@@ -58,7 +58,7 @@ struct PendingWrites {
 };
 
 // The frame buffer as the drawing routines reach it: the adapter, the colour set-up
-// values, WindowSelect and the window the routines address now, and the writes not yet
+// values, window_select and the window the routines address now, and the writes not yet
 // handed over. The driver holds one; every routine below works on it.
 struct FrameBuffer {
   explicit FrameBuffer(VideoAdapter& a) : adapter(a) {}
@@ -88,7 +88,7 @@ uint8_t read_graphics(FrameBuffer& fb, uint8_t index);
 void map_both_windows(FrameBuffer& fb);
 
 // The set-ups.
-void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← RasterFunction
+void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← raster_function
 void xor_setup(FrameBuffer& fb);         // function ← XOR
 void clear_setup(FrameBuffer& fb);       // write mode 0; function AND; map mask 0Fh
 void normal_reset(FrameBuffer& fb);      // write mode 0; function OR
@@ -110,7 +110,7 @@ inline void select_window_for_row(FrameBuffer& fb, int16_t y) {
     select_window_a(fb);
   }
 }
-// Makes `segment` current without touching WindowSelect (the direct addressing of the
+// Makes `segment` current without touching window_select (the direct addressing of the
 // region and cursor copies, which call forget_window afterwards).
 void address_window(FrameBuffer& fb, uint16_t segment);
 
