@@ -118,8 +118,7 @@ void EmulatedAdapter::derive_graphics_state() {
   set_reset_bits_ = set_reset_ & set_reset_planes_;
   colour_compare_ = planes_of(graphics_[kGraphicsColourCompare]);
   rotate_count_ = rotate_count_of(graphics_[kGraphicsDataRotate]);
-  const FunctionForm& form = FunctionForms[function_of(graphics_[kGraphicsDataRotate])];
-  function_ = {form.clears_mask, form.keep_takes_inside ? ~0u : 0u, form.flip_takes_inside ? ~0u : 0u};
+  function_ = function_of(graphics_[kGraphicsDataRotate]);
   read_map_ = graphics_[kGraphicsReadMapSelect] & 0x03;
   write_mode_ = write_mode_of(graphics_[kGraphicsMode]);
   read_mode_ = read_mode_of(graphics_[kGraphicsMode]);
@@ -172,7 +171,12 @@ EmulatedAdapter::Source EmulatedAdapter::source(uint8_t data) const {
   }
 }
 
-EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(const FunctionSelect& function, Source s) {
+constexpr EmulatedAdapter::FunctionSelect EmulatedAdapter::select_of(uint8_t function) {
+  const FunctionForm& form = FunctionForms[function];
+  return {form.clears_mask, form.keep_takes_inside ? ~0u : 0u, form.flip_takes_inside ? ~0u : 0u};
+}
+
+constexpr EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(const FunctionSelect& function, Source s) {
   const uint32_t inside = s.value & s.mask;
   const uint32_t keep = function.clears_mask ? ~s.mask : ~0u;
   return {keep ^ (inside & function.keep_select), inside & function.flip_select};
@@ -181,7 +185,7 @@ EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(const FunctionSelect& fu
 // Write mode 1 writes the latch as it is.
 EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(uint8_t data) const {
   if (write_mode_ == 1) return {~0u, 0};
-  return update_for(function_, source(data));
+  return update_for(select_of(function_), source(data));
 }
 
 // The latch need not be the word written: the planes of the map mask take the update
@@ -282,10 +286,13 @@ template <class Update>
 void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes,
                                  Update update) {
   uint32_t* const words = words_.get() + window.base;
+  // Locals: a store to a word could otherwise be taken to change the window.
+  const uint32_t begin = window.begin;
+  const uint32_t length = window.length;
   uint32_t latch = latch_;
   for (const planar16::MaskedWrite& write : writes) {
-    const uint32_t relative = uint32_t{write.offset} - window.begin;
-    if (relative >= window.length) continue;
+    const uint32_t relative = uint32_t{write.offset} - begin;
+    if (relative >= length) continue;
     latch = words[relative];
     const WordUpdate u = update(write.data);
     words[relative] = (latch & u.keep) ^ u.flip;
@@ -297,15 +304,26 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
                                         std::span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  if (plain_data_writes()) {
-    // Write mode 0 with no rotation and no set/reset: the source is the data byte in
-    // all four planes, and all that varies from entry to entry.
-    const uint32_t mask = bit_mask_ & map_mask_;
-    const FunctionSelect function = function_;
-    apply_list(window, writes, [=](uint8_t data) { return update_for(function, {kReplicated[data], mask}); });
+  if (!plain_data_writes()) {
+    apply_list(window, writes, [this](uint8_t data) { return update_for(data); });
     return;
   }
-  apply_list(window, writes, [this](uint8_t data) { return update_for(data); });
+  switch (function_) {
+    case 0: apply_plain_list<0>(window, writes); break;
+    case 1: apply_plain_list<1>(window, writes); break;
+    case 2: apply_plain_list<2>(window, writes); break;
+    default: apply_plain_list<3>(window, writes); break;
+  }
+}
+
+// Write mode 0 with no rotation and no set/reset: the source is the data byte in all
+// four planes, all that varies from entry to entry; one loop per function select, so
+// that each entry's update folds to a word operation or two.
+template <uint8_t kFunction>
+void EmulatedAdapter::apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes) {
+  static constexpr FunctionSelect kSelect = select_of(kFunction);
+  const uint32_t mask = bit_mask_ & map_mask_;
+  apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {kReplicated[data], mask}); });
 }
 
 bool EmulatedAdapter::plain_data_writes() const {

@@ -97,9 +97,9 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   };
   // The function select as the form of its WordUpdate (see FunctionForms in vga.cpp).
   struct FunctionSelect {
-    bool clears_mask = true;
-    uint32_t keep_select = 0;
-    uint32_t flip_select = 0;
+    bool clears_mask;
+    uint32_t keep_select;
+    uint32_t flip_select;
   };
 
   void write_sequencer(uint8_t value);
@@ -111,10 +111,13 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   uint8_t rotated(uint8_t data) const;
   bool plain_data_writes() const;
   Source source(uint8_t data) const;
-  static WordUpdate update_for(const FunctionSelect& function, Source source);
+  static constexpr FunctionSelect select_of(uint8_t function);
+  static constexpr WordUpdate update_for(const FunctionSelect& function, Source source);
   WordUpdate update_for(uint8_t data) const;
   template <class Update>
   void apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes, Update update);
+  template <uint8_t kFunction>
+  void apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes);
   uint32_t written_word(uint32_t old, uint8_t data) const;
   uint8_t read_result(uint32_t word) const;
   void update_words(uint32_t address, uint32_t count, WordUpdate update);
@@ -141,7 +144,7 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   uint32_t colour_dont_care_ = 0;
   uint32_t bit_mask_ = 0;
   uint8_t rotate_count_ = 0;
-  FunctionSelect function_;
+  uint8_t function_ = 0;  // function select: 0 replace, 1 AND, 2 OR, 3 XOR
   uint8_t read_map_ = 0;
   uint8_t write_mode_ = 0;
   uint8_t read_mode_ = 0;

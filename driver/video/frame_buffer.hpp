@@ -130,6 +130,36 @@ inline void masked_write(FrameBuffer& fb, uint16_t offset, uint8_t data) {
   if (p.count == PendingWrites::kCapacity) flush_video_writes(fb);
   p.entries[p.count++] = {offset, data};
 }
+
+// The pending writes as a hot loop fills them. The loop keeps its Batch in locals, so
+// that the next free entry stays in a register: the count in memory would be read
+// again after every entry, as a byte store may alias it. Between open_batch and
+// close_batch the loop writes through the batch alone; anything else that reaches the
+// frame buffer (a window change) closes it first and opens it again after.
+struct Batch {
+  MaskedWrite* next;
+  MaskedWrite* end;
+};
+inline Batch open_batch(FrameBuffer& fb) {
+  MaskedWrite* const entries = fb.pending.entries.data();
+  return {entries + fb.pending.count, entries + PendingWrites::kCapacity};
+}
+inline void close_batch(FrameBuffer& fb, Batch batch) {
+  fb.pending.count = static_cast<uint16_t>(batch.next - fb.pending.entries.data());
+}
+// Hands a full batch over, so that it has room for at least one write.
+inline void make_room(FrameBuffer& fb, Batch& batch) {
+  if (batch.next != batch.end) return;
+  close_batch(fb, batch);
+  flush_video_writes(fb);
+  batch = open_batch(fb);
+}
+// masked_write through the batch.
+inline void batch_write(FrameBuffer& fb, Batch& batch, uint16_t offset, uint8_t data) {
+  make_room(fb, batch);
+  *batch.next++ = {offset, data};
+}
+
 void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
