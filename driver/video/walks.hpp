@@ -15,7 +15,7 @@
 // - rows with content of their own (a filled shape's span per row, a bitmap's masked
 //   byte rows, the passes of the arrow cursor, latch copies in write mode 1 with one
 //   adapter run per row): walk_rows calls the caller's row writer with the offset of
-//   each row and steps down between them;
+//   each row and steps down after each;
 // - a routine with a walk of its own (the diagonal, text going up) moves its offset
 //   with step_down and step_up; a hot loop that writes through a Batch
 //   (frame_buffer.hpp) uses their Batch forms, which close and reopen it around a
