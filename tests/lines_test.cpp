@@ -129,6 +129,37 @@ TEST_F(Lines, TheClipQuotientIsTruncatedTowardZero) {
   EXPECT_EQ(cp(), (Pixel{150, 260}));
 }
 
+// Clips worked out by hand against the window (0, 0)–(100, 100), so that a mistake the
+// driver and the per-pixel reference share would still show: the ends drawn, in the
+// order the clip leaves them.
+TEST_F(Lines, HandComputedClips) {
+  call("set_clip", {0, 0, 100, 100});
+  struct Case {
+    std::array<int, 4> segment, drawn;
+  };
+  const Case cases[] = {
+      // A (code 1) moves first: q = 50 × 50 ÷ 200 = 12, A = (0, 42); then B (code 2):
+      // q = (−38 × −50) ÷ −150 = −12, B = (100, 68).
+      {{-50, 30, 150, 80}, {100, 68, 0, 42}},
+      // A onto x = 0: q = (−70 × 20) ÷ 70 = −20, (0, 30); B onto y = 0: (−50 × 20) ÷ 50 = −20, (30, 0).
+      {{-20, 50, 50, -20}, {30, 0, 0, 30}},
+      // B has code 10: y first, q = (−200 × −30) ÷ −80 = −75, (175, 100); then x, q = (−50 × −75) ÷ −125 = −30, (100, 70).
+      {{50, 50, 250, 130}, {100, 70, 50, 50}},
+      // q = (−37 × 90) ÷ 100 = −33.3, truncated to −33, not floored to −34: (0, 14).
+      {{10, 10, -90, 47}, {0, 14, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.segment[0] << "," << c.segment[1] << " " << c.segment[2] << ","
+                                    << c.segment[3]);
+    call("clear_rect", {0, 0, 100, 100});
+    call("line", {c.segment[0], c.segment[1], c.segment[2], c.segment[3]});
+    EXPECT_EQ(lit(), model_line(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3]));
+    call("clear_rect", {0, 0, 100, 100});
+    call("dashed_line", {c.segment[0], c.segment[1], c.segment[2], c.segment[3]});
+    EXPECT_EQ(lit(), model_line(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3], true));
+  }
+}
+
 TEST_F(Lines, ASegmentPassingBeyondACornerIsRejected) {
   call("set_clip", {100, 100, 200, 200});
   for (const auto& [x1, y1, x2, y2] : std::vector<std::array<int, 4>>{

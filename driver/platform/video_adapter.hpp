@@ -11,15 +11,12 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/adapter_registers.hpp"
+
 namespace planar16 {
 
 inline constexpr uint16_t kWindowA = 0xA000;
 inline constexpr uint16_t kWindowB = 0xB000;
-
-inline constexpr uint16_t kSequencerIndexPort = 0x3C4;
-inline constexpr uint16_t kSequencerDataPort = 0x3C5;
-inline constexpr uint16_t kGraphicsIndexPort = 0x3CE;
-inline constexpr uint16_t kGraphicsDataPort = 0x3CF;
 
 // One latch-loading read followed by a write of `data`, at `offset` of a window.
 struct MaskedWrite {

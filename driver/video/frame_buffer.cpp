@@ -1,21 +1,15 @@
 #include "video/frame_buffer.hpp"
 
+#include "platform/adapter_registers.hpp"
 #include "platform/word16.hpp"
 
 namespace planar16 {
 namespace {
 
-constexpr uint8_t kSequencerMapMask = 2;
-constexpr uint8_t kGraphicsDataRotate = 3;
-constexpr uint8_t kGraphicsMode = 5;
-constexpr uint8_t kWriteMode0 = 0x00;
-constexpr uint8_t kWriteMode1 = 0x01;
-constexpr uint8_t kAllPlanes = 0x0F;
-
 // Offsets of rows off the screen follow the same rule as RowTable, so any row
 // addresses some byte of its window.
 uint16_t row_offset(int16_t y) {
-  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : static_cast<uint16_t>(y * kBytesPerRow);
+  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : wrap_unsigned(y * kBytesPerRow);
 }
 
 void make_current(FrameBuffer& fb, uint16_t segment) {
@@ -49,6 +43,11 @@ uint8_t read_graphics(FrameBuffer& fb, uint8_t index) {
   flush_video_writes(fb);
   fb.adapter.write_port(kGraphicsIndexPort, index);
   return fb.adapter.read_port(kGraphicsDataPort);
+}
+
+void map_both_windows(FrameBuffer& fb) {
+  const uint8_t misc = read_graphics(fb, kGraphicsMiscellaneous);
+  write_graphics(fb, kGraphicsMiscellaneous, static_cast<uint8_t>(misc & ~kMemoryMapSelect));
 }
 
 void colour_setup(FrameBuffer& fb) {
@@ -85,7 +84,7 @@ PixelAddress locate_pixel(FrameBuffer& fb, int16_t x, int16_t y) {
     fb.window_select = kWindowSelectB;
   }
   const auto column_byte = static_cast<uint16_t>(static_cast<uint16_t>(x) >> 3);
-  return {static_cast<uint16_t>(row_offset(y) + column_byte), BitMask[x & 7]};
+  return {wrap_unsigned(row_offset(y) + column_byte), BitMask[x & 7]};
 }
 
 void select_window_a(FrameBuffer& fb) {
