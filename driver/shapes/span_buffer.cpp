@@ -1,0 +1,48 @@
+#include "shapes/span_buffer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/memory.hpp"
+#include "shapes/words.hpp"
+#include "state/drawing_state.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace planar16 {
+namespace {
+
+using shapes::wrap;
+
+int16_t saturated(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
+int16_t SpanBuffer::row_limit(const DrawingState& s) {
+  const int16_t window_rows = wrap(s.clip_ymax - s.clip_ymin);
+  const int16_t screen_rows = wrap(kMaxRow - s.origin_y);
+  return std::min<int16_t>({window_rows, screen_rows, kCapacity - 1});
+}
+
+SpanBuffer::SpanBuffer(const DrawingState& s)
+    : first_row_(s.clip_ymin), limit_(row_limit(s)), last_row_(wrap(first_row_ + limit_)) {
+  if (limit_ < 0) last_row_ = int32_t{first_row_} - 1;
+  const SpanRow empty{saturated(int32_t{s.clip_xmax} + 2), saturated(int32_t{s.clip_xmin} - 2)};
+  for (int i = 0; i <= limit_; ++i) rows_[static_cast<size_t>(i)] = empty;
+}
+
+void SpanBuffer::store(RealModeMemory& memory, FarAddress at) const {
+  if (limit_ < 0) return;
+  std::array<uint8_t, kCapacity * sizeof(SpanRow)> bytes;
+  size_t n = 0;
+  for (int i = 0; i <= limit_; ++i) {
+    for (const int16_t word : {rows_[static_cast<size_t>(i)].min_x, rows_[static_cast<size_t>(i)].max_x}) {
+      bytes[n++] = static_cast<uint8_t>(word);
+      bytes[n++] = static_cast<uint8_t>(static_cast<uint16_t>(word) >> 8);
+    }
+  }
+  memory.write_block(at, {bytes.data(), n});
+}
+
+}  // namespace planar16

@@ -1,0 +1,251 @@
+// Thick lines: the band's four corners from a perpendicular offset, then its outline,
+// a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+
+#include "entry/driver.hpp"
+#include "lines/lines.hpp"
+#include "shapes/shapes.hpp"
+#include "shapes/span_buffer.hpp"
+#include "shapes/words.hpp"
+#include "state/drawing_state.hpp"
+#include "video/frame_buffer.hpp"
+
+namespace planar16 {
+namespace {
+
+using shapes::wrap;
+
+constexpr uint16_t kLargestWidth = 32767;
+constexpr int32_t kLargestDifference = 32767;
+constexpr int kBandRootSteps = 8;
+constexpr uint8_t kOutline = 0;
+constexpr uint8_t kRoundEnds = 2;
+
+struct Corner {
+  int16_t x, y;
+};
+
+// P1, P2 at the first end and P3, P4 at the second; P1 → P3 and P2 → P4 are the long
+// sides.
+struct Band {
+  Corner p1, p2, p3, p4;
+};
+
+enum class BandCase { horizontal, vertical, diagonal, general };
+
+BandCase band_case(int16_t dx, int16_t dy) {
+  if (dy == 0) return BandCase::horizontal;
+  if (dx == 0) return BandCase::vertical;
+  if (std::abs(dx) == std::abs(dy)) return BandCase::diagonal;
+  return BandCase::general;
+}
+
+// Half of w / √2 rounded to the nearest unit, from 7071 / 10000, rounded down.
+int16_t diagonal_half_offset(uint16_t w) {
+  return static_cast<int16_t>(((uint32_t{w} * 7071 + 5000) / 10000) >> 1);
+}
+
+// n / d with one added when twice the remainder reaches d.
+uint32_t rounded_quotient(uint32_t n, uint32_t d) { return n / d + (2 * (n % d) >= d ? 1 : 0); }
+
+Band corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+  return {{wrap(x1 + ox), wrap(y1 + oy)},
+          {wrap(x1 - ox), wrap(y1 - oy)},
+          {wrap(x2 + ox), wrap(y2 + oy)},
+          {wrap(x2 - ox), wrap(y2 - oy)}};
+}
+
+// The perpendicular offset (ox, oy): the direction of (dy, −dx), about half the width
+// long.
+std::pair<int16_t, int16_t> slanted_offset(BandCase c, int16_t dx, int16_t dy, uint16_t w) {
+  if (c == BandCase::diagonal) {
+    const int16_t k = diagonal_half_offset(w);
+    return {dy > 0 ? k : wrap(-k), dx < 0 ? k : wrap(-k)};
+  }
+  const auto adx = static_cast<uint16_t>(std::abs(dx));
+  const auto ady = static_cast<uint16_t>(std::abs(dy));
+  const uint16_t a = std::min(adx, ady);
+  const uint16_t b = std::max(adx, ady);
+  const uint32_t n = uint32_t{a} * a + uint32_t{b} * b;
+  const uint16_t length = band_root(n, b);
+  const auto mx = static_cast<int16_t>(rounded_quotient(uint32_t{w} * ady, length) >> 1);
+  const auto my = static_cast<int16_t>(rounded_quotient(uint32_t{w} * adx, length) >> 1);
+  return {dy >= 0 ? mx : wrap(-mx), dx < 0 ? my : wrap(-my)};
+}
+
+// Whether the corners' bounding box meets the clip window's columns and its fillable
+// rows.
+bool box_meets_window(const Band& b, const DrawingState& s, int16_t limit) {
+  const auto [min_x, max_x] = std::minmax({b.p1.x, b.p2.x, b.p3.x, b.p4.x});
+  const auto [min_y, max_y] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
+  if (min_x > s.clip_xmax) return false;
+  if (max_x < s.clip_xmin) return false;
+  if (min_y > wrap(s.clip_ymin + limit)) return false;
+  if (max_y < s.clip_ymin) return false;
+  return true;
+}
+
+void draw_outline(Driver& d, const Band& b) {
+  line(d, b.p1.x, b.p1.y, b.p2.x, b.p2.y);
+  line(d, b.p1.x, b.p1.y, b.p3.x, b.p3.y);
+  line(d, b.p4.x, b.p4.y, b.p2.x, b.p2.y);
+  line(d, b.p4.x, b.p4.y, b.p3.x, b.p3.y);
+}
+
+// P1 and P4 are opposite corners of the rectangle.
+void fill_axis_parallel(Driver& d, const Band& b) {
+  fill_rect(d, std::min(b.p1.x, b.p4.x), std::min(b.p1.y, b.p4.y), std::max(b.p1.x, b.p4.x),
+            std::max(b.p1.y, b.p4.y));
+}
+
+int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
+
+// 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
+// line one diagonal step longer, then the centre line.
+void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+  const int16_t sx = toward_zero(ox);
+  const int16_t sy = toward_zero(oy);
+  for (;;) {
+    line(d, wrap(x1 - ox), wrap(y1 - oy - sy), wrap(x2 - ox - sx), wrap(y2 - oy));
+    line(d, wrap(x1 - ox), wrap(y1 - oy), wrap(x2 - ox), wrap(y2 - oy));
+    line(d, wrap(x1 + ox + sx), wrap(y1 + oy), wrap(x2 + ox), wrap(y2 + oy + sy));
+    line(d, wrap(x1 + ox), wrap(y1 + oy), wrap(x2 + ox), wrap(y2 + oy));
+    ox = wrap(ox + sx);
+    oy = wrap(oy + sy);
+    if (oy == 0) break;
+  }
+  line(d, x1, y1, x2, y2);
+}
+
+// Records every pixel of the side from a to b, both ends included. The differences of
+// two corners are the true ones (the band's extent fits 16 bits), so the walk follows
+// them and wraps only the coordinates it records.
+void record_side(SpanBuffer& spans, Corner a, Corner b) {
+  int32_t dx = wrap(b.x - a.x);
+  int32_t dy = wrap(b.y - a.y);
+  const int32_t adx = std::abs(dx), ady = std::abs(dy);
+  if (adx == ady) {
+    if (dy < 0) a = b, dx = -dx, dy = -dy;
+    const int32_t x_step = dx == dy ? 1 : -1;
+    for (int32_t i = 0; i <= ady; ++i) spans.record(wrap(a.x + i * x_step), wrap(a.y + i));
+    return;
+  }
+  const bool x_major = adx > ady;
+  if (x_major ? dx < 0 : dy < 0) a = b, dx = -dx, dy = -dy;
+  const int32_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+  const int32_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
+  int32_t e = 2 * minor - major;
+  int32_t m = 0;
+  for (int32_t i = 0; i <= major; ++i) {
+    if (i > 0) {
+      if (e > 0) {
+        m += minor_step;
+        e += 2 * minor - 2 * major;
+      } else {
+        e += 2 * minor;
+      }
+    }
+    if (x_major) {
+      spans.record(wrap(a.x + i), wrap(a.y + m));
+    } else {
+      spans.record(wrap(a.x + m), wrap(a.y + i));
+    }
+  }
+}
+
+// Each recorded row as a device span: logical columns moved by the origin (one unit per
+// pixel whatever the scale), cut to the screen's columns but not to the window's.
+void fill_general(Driver& d, const Band& b) {
+  const DrawingState& s = d.drawing;
+  SpanBuffer spans(s);
+  record_side(spans, b.p1, b.p3);
+  record_side(spans, b.p1, b.p2);
+  record_side(spans, b.p2, b.p4);
+  record_side(spans, b.p3, b.p4);
+  spans.store(d.platform.memory, d.graphics.scratch_start);
+  const int32_t shift = int32_t{s.origin_x} - s.clip_xmin;
+  for (int i = 0; i <= spans.limit(); ++i) {
+    const SpanRow r = spans.row(i);
+    if (!SpanBuffer::touched(r)) continue;
+    const int32_t left = r.min_x + shift;
+    const int32_t right = r.max_x + shift;
+    if (left > kMaxColumn || right < 0) continue;
+    const int16_t row = wrap(s.origin_y + i);
+    rasterize_solid_line(d, static_cast<int16_t>(std::max(left, 0)), row,
+                         static_cast<int16_t>(std::min<int32_t>(right, kMaxColumn)), row);
+  }
+}
+
+void round_ends(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t w) {
+  const auto r = static_cast<uint16_t>(w >> 1);
+  if (r < 2) return;
+  circle(d, x2, y2, r, r, 1);
+  circle(d, x1, y1, r, r, 1);
+}
+
+void draw_band(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
+  const DrawingState& s = d.drawing;
+  const int16_t limit = SpanBuffer::row_limit(s);
+  const auto w = static_cast<uint16_t>(width | 1);
+  const auto h = static_cast<int16_t>(static_cast<int16_t>(w) >> 1);
+  const int16_t dx = wrap(x2 - x1);
+  const int16_t dy = wrap(y2 - y1);
+  const BandCase c = band_case(dx, dy);
+  Band band{};
+  int16_t ox = 0, oy = 0;
+  if (c == BandCase::horizontal) {
+    band = {{x1, wrap(y1 + h)}, {x1, wrap(y1 - h)}, {x2, wrap(y1 + h)}, {x2, wrap(y1 - h)}};
+  } else if (c == BandCase::vertical) {
+    band = {{wrap(x1 - h), y1}, {wrap(x1 + h), y1}, {wrap(x1 - h), y2}, {wrap(x1 + h), y2}};
+  } else {
+    std::tie(ox, oy) = slanted_offset(c, dx, dy, w);
+    band = corners(x1, y1, x2, y2, ox, oy);
+    if (!box_meets_window(band, s, limit)) return;
+  }
+  if (mode == kOutline) {
+    draw_outline(d, band);
+    return;
+  }
+  if (c == BandCase::horizontal || c == BandCase::vertical) {
+    fill_axis_parallel(d, band);
+  } else if (c == BandCase::diagonal) {
+    fill_diagonal(d, x1, y1, x2, y2, ox, oy);
+  } else {
+    if (d.graphics.scratch_start.segment == 0) return;
+    fill_general(d, band);
+  }
+  if (mode == kRoundEnds) round_ends(d, x1, y1, x2, y2, w);
+}
+
+}  // namespace
+
+uint16_t band_root(uint32_t n, uint16_t guess) {
+  uint32_t g = guess;
+  for (int step = 0; step < kBandRootSteps; ++step) {
+    if (g == 0) g = 1;
+    const uint32_t next = (g + rounded_quotient(n, g)) / 2;
+    if (next == g) break;
+    g = next;
+  }
+  return static_cast<uint16_t>(g == 0 ? 1 : g);
+}
+
+void thick_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
+  const bool in_domain = width <= kLargestWidth && std::abs(int32_t{x2} - x1) <= kLargestDifference &&
+                         std::abs(int32_t{y2} - y1) <= kLargestDifference;
+  if (in_domain) draw_band(d, x1, y1, x2, y2, width, mode);
+  d.drawing.cp_x = x2;
+  d.drawing.cp_y = y2;
+}
+
+void thick_line_rel(Driver& d, int16_t dx, int16_t dy, uint16_t width, uint8_t mode) {
+  const int16_t x1 = d.drawing.cp_x;
+  const int16_t y1 = d.drawing.cp_y;
+  thick_line(d, x1, y1, wrap(x1 + dx), wrap(y1 + dy), width, mode);
+}
+
+}  // namespace planar16
