@@ -6,6 +6,7 @@
 
 #include "entry/driver.hpp"
 #include "lines/lines.hpp"
+#include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/words.hpp"
 #include "state/drawing_state.hpp"
@@ -99,23 +100,27 @@ int16_t times_scale(uint16_t s, int32_t v) {
   return static_cast<int16_t>(static_cast<uint16_t>(uint32_t{s} * static_cast<uint16_t>(v)));
 }
 
-// Rows cy + row and cy − row, each from cx − half to cx + half.
-void span_pair(Driver& dr, int16_t cx, int16_t cy, int16_t half, int16_t row) {
-  line(dr, wrap(cx - half), wrap(cy + row), wrap(cx + half), wrap(cy + row));
-  line(dr, wrap(cx - half), wrap(cy - row), wrap(cx + half), wrap(cy - row));
+// Rows cy + row and cy − row, each the line from cx − half to cx + half; the current
+// position is left where the second line leaves it.
+void span_pair(Driver& dr, RowSpans& spans, int16_t cx, int16_t cy, int16_t half, int16_t row) {
+  spans.logical(wrap(cx - half), wrap(cx + half), wrap(cy + row));
+  spans.logical(wrap(cx - half), wrap(cx + half), wrap(cy - row));
+  dr.drawing.cp_x = wrap(cx + half);
+  dr.drawing.cp_y = wrap(cy - row);
 }
 
 // One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
 // offsets scaled so that the disc's radius is `small` device pixels at every scale.
 void filled_circle(Driver& dr, int16_t cx, int16_t cy, int16_t small) {
   const uint16_t s = dr.drawing.scale;
+  RowSpans spans(dr);
   Midpoint m(small);
   do {
-    span_pair(dr, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
-    if (m.steps_diagonally()) span_pair(dr, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
+    span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+    if (m.steps_diagonally()) span_pair(dr, spans, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
     m.step();
   } while (m.x < m.y);
-  if (m.x == m.y) span_pair(dr, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+  if (m.x == m.y) span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
 }
 
 // The straight part as a band from one half-circle's centre to the other's, with

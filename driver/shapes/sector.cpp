@@ -1,11 +1,11 @@
 // Ring sectors: the edge points from the circle, the four edges recorded in the
-// SpanBuffer, one `line` per row.
+// SpanBuffer, one span per row.
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include "entry/driver.hpp"
-#include "lines/lines.hpp"
+#include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
 #include "shapes/words.hpp"
@@ -163,11 +163,16 @@ void fill_sector(Driver& d, int16_t centre_x, int16_t centre_y, int16_t first_x,
   outline.arc(outer_radius, u_outer.y, v_outer.y);
   spans.store(d.platform.memory, d.graphics.scratch_start);
 
+  // Each row as line(minimum, y, maximum, y) would draw it, which would also leave the
+  // current position at the right end of the last row drawn.
+  RowSpans rows(d);
   for (int i = 0; i <= spans.limit(); ++i) {
     const SpanRow r = spans.row(i);
     if (!SpanBuffer::touched(r) || r.min_x > s.clip_xmax || r.max_x < s.clip_xmin) continue;
     const int16_t y = wrap(spans.first_row() + i);
-    line(d, r.min_x, y, r.max_x, y);
+    rows.logical(r.min_x, r.max_x, y);
+    d.drawing.cp_x = r.max_x;
+    d.drawing.cp_y = y;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "platform/memory.hpp"
 #include "shapes/words.hpp"
@@ -34,15 +35,18 @@ SpanBuffer::SpanBuffer(const DrawingState& s)
 
 void SpanBuffer::store(RealModeMemory& memory, FarAddress at) const {
   if (limit_ < 0) return;
-  std::array<uint8_t, kCapacity * sizeof(SpanRow)> bytes;
-  size_t n = 0;
-  for (int i = 0; i <= limit_; ++i) {
-    for (const int16_t word : {rows_[static_cast<size_t>(i)].min_x, rows_[static_cast<size_t>(i)].max_x}) {
-      bytes[n++] = static_cast<uint8_t>(word);
-      bytes[n++] = static_cast<uint8_t>(static_cast<uint16_t>(word) >> 8);
+  const size_t bytes = (static_cast<size_t>(limit_) + 1) * sizeof(SpanRow);
+  if constexpr (std::endian::native == std::endian::little) {
+    memory.write_block(at, {reinterpret_cast<const uint8_t*>(rows_.data()), bytes});
+  } else {
+    std::array<uint8_t, kCapacity * sizeof(SpanRow)> little{};
+    for (size_t i = 0; i < bytes / 2; ++i) {
+      const auto word = static_cast<uint16_t>(i % 2 == 0 ? rows_[i / 2].min_x : rows_[i / 2].max_x);
+      little[2 * i] = static_cast<uint8_t>(word);
+      little[2 * i + 1] = static_cast<uint8_t>(word >> 8);
     }
+    memory.write_block(at, {little.data(), bytes});
   }
-  memory.write_block(at, {bytes.data(), n});
 }
 
 }  // namespace planar16

@@ -22,9 +22,11 @@ namespace planar16 {
 class RealModeMemory;
 struct DrawingState;
 
+// Laid out as the buffer's entries: the minimum word, then the maximum.
 struct SpanRow {
   int16_t min_x, max_x;
 };
+static_assert(sizeof(SpanRow) == 4);
 
 class SpanBuffer {
  public:

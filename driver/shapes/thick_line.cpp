@@ -8,6 +8,7 @@
 
 #include "entry/driver.hpp"
 #include "lines/lines.hpp"
+#include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
 #include "shapes/words.hpp"
@@ -121,9 +122,20 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
   line(d, x1, y1, x2, y2);
 }
 
+// Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
+// row, and the two ends of the word when the run wraps past 32767.
+void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
+  spans.record(wrap(x1), y);
+  spans.record(wrap(x2), y);
+  if (wrap(x1) > wrap(x2)) {
+    spans.record(INT16_MAX, y);
+    spans.record(INT16_MIN, y);
+  }
+}
+
 // Records every pixel of the side from a to b, both ends included. The differences of
 // two corners are the true ones (the band's extent fits 16 bits), so the walk follows
-// them and wraps only the coordinates it records.
+// them and wraps only the coordinates it records. An x-major side is recorded as runs.
 void record_side(SpanBuffer& spans, Corner a, Corner b) {
   int32_t dx = wrap(b.x - a.x);
   int32_t dy = wrap(b.y - a.y);
@@ -140,21 +152,39 @@ void record_side(SpanBuffer& spans, Corner a, Corner b) {
   const int32_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
   int32_t e = 2 * minor - major;
   int32_t m = 0;
-  for (int32_t i = 0; i <= major; ++i) {
-    if (i > 0) {
+  if (!x_major) {
+    spans.record(a.x, a.y);
+    for (int32_t i = 1; i <= major; ++i) {
       if (e > 0) {
         m += minor_step;
         e += 2 * minor - 2 * major;
       } else {
         e += 2 * minor;
       }
-    }
-    if (x_major) {
-      spans.record(wrap(a.x + i), wrap(a.y + m));
-    } else {
       spans.record(wrap(a.x + m), wrap(a.y + i));
     }
+    return;
   }
+  int32_t run_start = 0;
+  for (int32_t i = 1; i <= major; ++i) {
+    if (e > 0) {
+      record_run(spans, a.x + run_start, a.x + i - 1, wrap(a.y + m));
+      m += minor_step;
+      e += 2 * minor - 2 * major;
+      run_start = i;
+    } else {
+      e += 2 * minor;
+    }
+  }
+  record_run(spans, a.x + run_start, a.x + major, wrap(a.y + m));
+}
+
+// The SpanBuffer entries the sides can have reached: those of the corners' rows, unless
+// a side wraps past a 16-bit limit, where it may have reached any.
+std::pair<int, int> rows_between_corners(const SpanBuffer& spans, const Band& b) {
+  const auto [top, bottom] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
+  if (bottom - top > INT16_MAX) return {0, spans.limit()};
+  return {std::max(0, top - spans.first_row()), std::min<int>(spans.limit(), bottom - spans.first_row())};
 }
 
 // Each recorded row as a device span: logical columns moved by the origin (one unit per
@@ -168,15 +198,17 @@ void fill_general(Driver& d, const Band& b) {
   record_side(spans, b.p3, b.p4);
   spans.store(d.platform.memory, d.graphics.scratch_start);
   const int32_t shift = int32_t{s.origin_x} - s.clip_xmin;
-  for (int i = 0; i <= spans.limit(); ++i) {
+  RowSpans rows(d);
+  const auto [first, last] = rows_between_corners(spans, b);
+  for (int i = first; i <= last; ++i) {
     const SpanRow r = spans.row(i);
     if (!SpanBuffer::touched(r)) continue;
     const int32_t left = r.min_x + shift;
     const int32_t right = r.max_x + shift;
     if (left > kMaxColumn || right < 0) continue;
     const int16_t row = wrap(s.origin_y + i);
-    rasterize_solid_line(d, static_cast<int16_t>(std::max(left, 0)), row,
-                         static_cast<int16_t>(std::min<int32_t>(right, kMaxColumn)), row);
+    rows.device(static_cast<int16_t>(std::max(left, 0)), static_cast<int16_t>(std::min<int32_t>(right, kMaxColumn)),
+                row);
   }
 }
 
