@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "entry/image.hpp"
 #include "host/host.hpp"
 #include "lines/lines.hpp"
@@ -40,7 +40,7 @@ struct Screen {
 int64_t pixels_covered(const std::function<void(Driver&)>& draw) {
   Screen s;
   draw(s.d());
-  planar16::flush_video_writes(s.d());
+  planar16::flush_video_writes(s.d().video);
   int64_t lit = 0;
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x) lit += s.h.pc().adapter().pixel(x, y) != 0;
@@ -56,7 +56,7 @@ void run_drawing(benchmark::State& state, const std::function<void(Driver&)>& dr
   Screen s;
   for (auto _ : state) {
     draw(s.d());
-    planar16::flush_video_writes(s.d());
+    planar16::flush_video_writes(s.d().video);
     benchmark::ClobberMemory();
   }
   per_item(state, pixels, "ns_per_pixel");
@@ -97,7 +97,7 @@ void BM_DotGridSpacing4FullScreen(benchmark::State& state) {
   Screen s;
   for (auto _ : state) {
     planar16::dot_grid(s.d(), kGridSpacing);
-    planar16::flush_video_writes(s.d());
+    planar16::flush_video_writes(s.d().video);
     benchmark::ClobberMemory();
   }
   per_item(state, kGridDots, "ns_per_dot");
@@ -108,16 +108,16 @@ BENCHMARK(BM_DotGridSpacing4FullScreen);
 void BM_BaselineMaskedWritePerDot(benchmark::State& state) {
   Screen s;
   Driver& d = s.d();
-  planar16::prepare_plotting(d);
+  planar16::prepare_plotting(d.video);
   for (auto _ : state) {
-    planar16::forget_window(d);
+    planar16::forget_window(d.video);
     for (int16_t y = 0; y < 768; y += kGridSpacing) {
-      planar16::select_window_for_row(d, y);
+      planar16::select_window_for_row(d.video, y);
       for (int16_t x = 0; x < 1024; x += kGridSpacing) {
-        planar16::masked_write(d, static_cast<uint16_t>(planar16::RowTable[y] + (x >> 3)), planar16::BitMask[x & 7]);
+        planar16::masked_write(d.video, static_cast<uint16_t>(planar16::RowTable[y] + (x >> 3)), planar16::BitMask[x & 7]);
       }
     }
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_item(state, kGridDots, "ns_per_dot");
@@ -128,15 +128,15 @@ BENCHMARK(BM_BaselineMaskedWritePerDot);
 void BM_BaselineMaskedWritePerGridByte(benchmark::State& state) {
   Screen s;
   Driver& d = s.d();
-  planar16::prepare_plotting(d);
+  planar16::prepare_plotting(d.video);
   constexpr uint8_t kTwoDots = 0x88;
   for (auto _ : state) {
-    planar16::forget_window(d);
+    planar16::forget_window(d.video);
     for (int16_t y = 0; y < 768; y += kGridSpacing) {
-      planar16::select_window_for_row(d, y);
-      for (uint16_t b = 0; b < 128; ++b) planar16::masked_write(d, static_cast<uint16_t>(planar16::RowTable[y] + b), kTwoDots);
+      planar16::select_window_for_row(d.video, y);
+      for (uint16_t b = 0; b < 128; ++b) planar16::masked_write(d.video, static_cast<uint16_t>(planar16::RowTable[y] + b), kTwoDots);
     }
-    planar16::flush_video_writes(d);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_item(state, kGridDots, "ns_per_dot");
@@ -165,7 +165,7 @@ void BM_PointList8190(benchmark::State& state) {
   const planar16::FarAddress list = s.h.place(bytes);
   for (auto _ : state) {
     planar16::point_list(s.d(), kListPoints, list);
-    planar16::flush_video_writes(s.d());
+    planar16::flush_video_writes(s.d().video);
     benchmark::ClobberMemory();
   }
   per_item(state, kListPoints, "ns_per_point");
@@ -182,7 +182,7 @@ void BM_BaselineOnePixelLines(benchmark::State& state) {
       const auto x = static_cast<int16_t>(bx + words[k]), y = static_cast<int16_t>(by + words[k + 1]);
       planar16::line(s.d(), x, y, x, y);
     }
-    planar16::flush_video_writes(s.d());
+    planar16::flush_video_writes(s.d().video);
     benchmark::ClobberMemory();
   }
   per_item(state, kListPoints, "ns_per_point");

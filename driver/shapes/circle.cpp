@@ -4,18 +4,16 @@
 #include <array>
 #include <cstdint>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
 #include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
-#include "shapes/words.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {
-
-using shapes::wrap;
 
 constexpr uint16_t kLargestRadius = 32767;
 constexpr uint8_t kRoundEnds = 2;
@@ -83,7 +81,7 @@ void outline(Driver& dr, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, 
     line(dr, wrap(cx + small), wrap(cy - d), wrap(cx + small), wrap(cy + d));
     line(dr, wrap(cx - small), wrap(cy - d), wrap(cx - small), wrap(cy + d));
   }
-  prepare_plotting(dr);
+  prepare_plotting(dr.video);
   dr.drawing.cp_x = cx;
   dr.drawing.cp_y = cy;
   Midpoint m(small);

@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "platform/memory.hpp"
 #include "shapes/shapes.hpp"
-#include "shapes/words.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {
-
-using shapes::wrap;
 
 // One axis of a grid: n dots from `first`, `step` device pixels apart (step ≥ 1).
 struct GridAxis {
@@ -57,8 +55,8 @@ std::vector<RowByte> row_pattern(const std::vector<int16_t>& columns) {
 // odd count one and an even count none; one write for an odd count and two for an
 // even one is right for both.
 void dots_on_one_pixel(Driver& d, int16_t x, int16_t y, uint32_t count) {
-  write_pixel_prepared(d, x, y);
-  if (count % 2 == 0) write_pixel_prepared(d, x, y);
+  write_pixel_prepared(d.video, x, y);
+  if (count % 2 == 0) write_pixel_prepared(d.video, x, y);
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_of
   const auto step = static_cast<uint16_t>(spacing / s.scale);
   const int16_t first_x = wrap(s.origin_x + static_cast<uint16_t>(x_offset) / s.scale);
   const int16_t first_y = wrap(s.origin_y + static_cast<uint16_t>(y_offset) / s.scale);
-  prepare_plotting(d);
+  prepare_plotting(d.video);
   if (step == 0) {
     dots_on_one_pixel(d, first_x, first_y, uint32_t{nx} * ny);
     return;
@@ -85,8 +83,8 @@ void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_of
   const std::vector<RowByte> pattern = row_pattern(positions_on_screen({first_x, step, nx}, kMaxColumn));
   if (pattern.empty()) return;
   for (const int16_t y : positions_on_screen({first_y, step, ny}, kMaxRow)) {
-    const uint16_t row = locate_pixel(d, 0, y).offset;
-    for (const RowByte& b : pattern) masked_write(d, static_cast<uint16_t>(row + b.byte), b.mask);
+    const uint16_t row = locate_pixel(d.video, 0, y).offset;
+    for (const RowByte& b : pattern) masked_write(d.video, static_cast<uint16_t>(row + b.byte), b.mask);
   }
 }
 
@@ -102,7 +100,7 @@ void point_list(Driver& d, int16_t count, FarAddress list) {
   const int16_t saved_x = s.cp_x, saved_y = s.cp_y;
   s.cp_x = word(0);
   s.cp_y = word(2);
-  prepare_plotting(d);
+  prepare_plotting(d.video);
   plot_offset(d, 0, 0);
   for (size_t k = 1; k < pairs; ++k) {
     const int16_t dx = word(k * kPairBytes), dy = word(k * kPairBytes + 2);

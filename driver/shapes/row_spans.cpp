@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "entry/driver.hpp"
-#include "lines/lines.hpp"
+#include "driver.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 
-RowSpans::RowSpans(Driver& d) : d_(d) { colour_setup(d); }
+RowSpans::RowSpans(Driver& d) : d_(d) { colour_setup(d.video); }
 
 // line's horizontal clip: the row inside the window, the ends ordered and clamped to
 // it; the mapping keeps them ordered.
@@ -26,9 +26,7 @@ void RowSpans::logical(int16_t x1, int16_t x2, int16_t y) {
 
 void RowSpans::device(int16_t x1, int16_t x2, int16_t y) {
   if (y < 0 || y > kMaxRow || x1 > x2 || x2 < 0 || x1 > kMaxColumn) return;
-  x1 = std::max<int16_t>(x1, 0);
-  x2 = std::min(x2, kMaxColumn);
-  write_span(d_, locate_pixel(d_, x1, y).offset, x1, x2);
+  write_row_span(d_.video, y, std::max<int16_t>(x1, 0), std::min(x2, kMaxColumn));
 }
 
 }  // namespace planar16

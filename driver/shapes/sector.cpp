@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
-#include "shapes/words.hpp"
+#include "platform/word16.hpp"
 
 namespace planar16 {
 namespace {
-
-using shapes::wrap;
 
 constexpr int kSectorRootSteps = 14;
 constexpr int32_t kLargestRadius = 32767;

@@ -5,14 +5,12 @@
 #include <bit>
 
 #include "platform/memory.hpp"
-#include "shapes/words.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {
-
-using shapes::wrap;
 
 int16_t saturated(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));

@@ -6,19 +6,17 @@
 #include <tuple>
 #include <utility>
 
-#include "entry/driver.hpp"
+#include "driver.hpp"
 #include "lines/lines.hpp"
-#include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
-#include "shapes/words.hpp"
+#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
-
-using shapes::wrap;
 
 constexpr uint16_t kLargestWidth = 32767;
 constexpr int32_t kLargestDifference = 32767;
@@ -197,19 +195,24 @@ void fill_general(Driver& d, const Band& b) {
   record_side(spans, b.p2, b.p4);
   record_side(spans, b.p3, b.p4);
   spans.store(d.platform.memory, d.graphics.scratch_start);
+  // Entries first..last on device rows origin_y + first .. origin_y + last, as far as
+  // those lie on the screen (within the contract they all do).
+  auto [first, last] = rows_between_corners(spans, b);
+  first = std::max(first, -int{s.origin_y});
+  last = std::min(last, kMaxRow - s.origin_y);
+  if (first > last) return;
   const int32_t shift = int32_t{s.origin_x} - s.clip_xmin;
-  RowSpans rows(d);
-  const auto [first, last] = rows_between_corners(spans, b);
-  for (int i = first; i <= last; ++i) {
-    const SpanRow r = spans.row(i);
-    if (!SpanBuffer::touched(r)) continue;
-    const int32_t left = r.min_x + shift;
-    const int32_t right = r.max_x + shift;
-    if (left > kMaxColumn || right < 0) continue;
-    const int16_t row = wrap(s.origin_y + i);
-    rows.device(static_cast<int16_t>(std::max(left, 0)), static_cast<int16_t>(std::min<int32_t>(right, kMaxColumn)),
-                row);
-  }
+  FrameBuffer& fb = d.video;
+  colour_setup(fb);
+  const auto top = wrap(s.origin_y + first);
+  walk_rows(fb, locate_pixel(fb, 0, top).offset, top, wrap(s.origin_y + last), [&](uint16_t row, int16_t y) {
+    const SpanRow r = spans.row(y - s.origin_y);
+    if (!SpanBuffer::touched(r)) return;
+    const int32_t left = std::max<int32_t>(r.min_x + shift, 0);
+    const int32_t right = std::min<int32_t>(r.max_x + shift, kMaxColumn);
+    if (left > right) return;
+    write_span(fb, wrap_unsigned(row + (left >> 3)), wrap(left), wrap(right));
+  });
 }
 
 void round_ends(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t w) {
