@@ -240,7 +240,7 @@ class Reference {
       }
   }
 
- private:
+ protected:
   static int16_t w16(int v) { return static_cast<int16_t>(v); }
 
   static bool on_screen(int x, int y) { return x >= 0 && x <= 1023 && y >= 0 && y <= 767; }

@@ -56,8 +56,8 @@ void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y
 // (x2, y2) afterwards in every case.
 // Refused: widths above 32767 (0 counts as 1), and ends more than 32767 units apart on
 // either axis. The band root sums its guess and quotient in 32 bits: a 16-bit sum
-// wraps once the band is about 21,846 units long near 45° and would give a wrong
-// width, and below that the two agree. The general fill's device columns are formed
+// wraps for bands near 45° whose differences pass about 21,850 (30,900 units long)
+// and would give a wrong width; wherever it does not wrap the two agree. The general fill's device columns are formed
 // without 16-bit wrap, so a row that reaches far past the window is still cut to the
 // screen instead of vanishing. Without a ScratchBuffer a filled band that is neither
 // axis-parallel nor at 45° draws nothing, its round ends included.
