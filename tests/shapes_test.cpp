@@ -7,12 +7,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lines_support.hpp"
+#include "runner/runner.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
@@ -708,6 +712,39 @@ TEST_F(Shapes, AnyArgumentsStayOnTheScreen) {
     call(name, args);
     ASSERT_TRUE(test::offscreen_untouched(h.pc().adapter()));
   }
+}
+
+// The example renders, and its picture shows what its comments say.
+TEST(ShapesExample, Renders) {
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_shapes_example.planes";
+  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "shapes.calls");
+  ASSERT_TRUE(script) << "examples/shapes.calls";
+  runner::RunOptions options;
+  options.script_name = "shapes.calls";
+  options.planes_path = planes_file.string();
+  std::ostringstream out, err;
+  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find("state: colour=10 scale=1 table_scale=65535 cp=884,572"), std::string::npos) << out.str();
+  std::ifstream in(planes_file, std::ios::binary);
+  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(planes_file);
+  ASSERT_EQ(planes.size(), 4u * 131072u);
+  const auto pixel = [&](int x, int y) {
+    int v = 0;
+    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
+    return v;
+  };
+  EXPECT_EQ(pixel(0, 0), 8);      // a grid dot
+  EXPECT_EQ(pixel(8, 0), 0);      // between dots
+  EXPECT_EQ(pixel(240, 230), 14);  // the hub pad over the traces
+  EXPECT_EQ(pixel(320, 230), 12);  // a trace
+  EXPECT_EQ(pixel(820, 90), 14);   // an oblong pad
+  EXPECT_EQ(pixel(760, 190), 0);   // a via's hole
+  EXPECT_EQ(pixel(770, 190), 11);  // its ring
+  for (int y = 178; y <= 183; ++y) EXPECT_EQ(pixel(760, y), 0) << y;  // the centre's column stays open
+  EXPECT_EQ(pixel(180, 520), 12);  // the first corner's quarter ring
+  EXPECT_EQ(pixel(200, 580), 12);  // and the trace below it
 }
 
 }  // namespace
