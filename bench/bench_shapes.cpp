@@ -19,6 +19,8 @@
 #include "host/host.hpp"
 #include "lines/lines.hpp"
 #include "shapes/shapes.hpp"
+#include "state/colours.hpp"
+#include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace {
@@ -190,3 +192,50 @@ void BM_BaselineOnePixelLines(benchmark::State& state) {
 BENCHMARK(BM_BaselineOnePixelLines);
 
 }  // namespace
+
+// The longest calls found: huge radii, widths and grids at scale 1 and at scale 32,
+// under XOR, each one whole call. In order: a full-screen fill_rect for comparison;
+// dot grids of spacing 1 over the screen and over the largest window at scale 32
+// (805 million dots on one pixel); the outline and the disc of radius 32767, the disc
+// at scale 32; the oval of radii 32766 and 16383; the half ring of radius 32767;
+// bands 32767 wide at 45° at scale 1 and 32, and with round ends at scale 32; bands
+// 32767 wide just off 45° at scale 1 and 32; the zero-length band with its two discs
+// of radius 16383.
+struct LongCall {
+  uint16_t scale;
+  int16_t xmax, ymax;  // the clip window from (0, 0)
+  std::function<void(Driver&)> call;
+};
+
+void run_long_call(benchmark::State& state, const LongCall& c) {
+  Screen s;
+  s.h.call_with_buffers("enter_graphics", 64);
+  planar16::set_scale(s.d(), c.scale);
+  planar16::set_clip(s.d(), 0, 0, c.xmax, c.ymax);
+  planar16::xor_mode(s.d());
+  for (auto _ : state) {
+    c.call(s.d());
+    planar16::flush_video_writes(s.d().video);
+    benchmark::ClobberMemory();
+  }
+}
+
+const LongCall kLongCalls[] = {
+    {1, 1023, 767, [](Driver& d) { planar16::fill_rect(d, 0, 0, 1023, 767); }},
+    {1, 1023, 767, [](Driver& d) { planar16::dot_grid(d, 1); }},
+    {32, 32767, 24575, [](Driver& d) { planar16::dot_grid(d, 1); }},
+    {1, 1023, 767, [](Driver& d) { planar16::circle(d, 0, 0, 32767, 32767, 0); }},
+    {1, 1023, 767, [](Driver& d) { planar16::circle(d, 0, 0, 32767, 32767, 1); }},
+    {32, 32767, 24575, [](Driver& d) { planar16::circle(d, 0, 0, 32767, 32767, 1); }},
+    {1, 1023, 767, [](Driver& d) { planar16::circle(d, 0, 384, 32766, 16383, 1); }},
+    {1, 1023, 767, [](Driver& d) { planar16::fill_sector(d, 0, 0, 0, -10, 0, 10, 1, 32767); }},
+    {1, 1023, 767, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 1); }},
+    {32, 32767, 24575, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 1); }},
+    {32, 32767, 24575, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 2); }},
+    {1, 1023, 767, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 30000, 32767, 2); }},
+    {32, 32767, 24575, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 30000, 32767, 2); }},
+    {1, 1023, 767, [](Driver& d) { planar16::thick_line(d, 500, 384, 500, 384, 32767, 2); }},
+};
+
+void BM_LongestCalls(benchmark::State& state) { run_long_call(state, kLongCalls[state.range(0)]); }
+BENCHMARK(BM_LongestCalls)->DenseRange(0, std::size(kLongCalls) - 1)->Unit(benchmark::kMillisecond);

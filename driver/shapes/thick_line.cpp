@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "driver.hpp"
 #include "lines/lines.hpp"
@@ -104,20 +105,35 @@ void fill_axis_parallel(Driver& d, const Band& b) {
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 
 // 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
-// line one diagonal step longer, then the centre line.
+// line one diagonal step longer, then the centre line. A scale divisor maps many of
+// them onto the same device line: under OR a device line drawn again changes nothing
+// and under XOR a pair of them cancels, so each distinct device line is drawn once,
+// and under XOR only when it comes an odd number of times.
 void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
+  std::vector<DeviceSegment> segments;
+  const auto add = [&](int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    if (const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb))) segments.push_back(*s);
+  };
   for (;;) {
-    line(d, wrap(x1 - ox), wrap(y1 - oy - sy), wrap(x2 - ox - sx), wrap(y2 - oy));
-    line(d, wrap(x1 - ox), wrap(y1 - oy), wrap(x2 - ox), wrap(y2 - oy));
-    line(d, wrap(x1 + ox + sx), wrap(y1 + oy), wrap(x2 + ox), wrap(y2 + oy + sy));
-    line(d, wrap(x1 + ox), wrap(y1 + oy), wrap(x2 + ox), wrap(y2 + oy));
+    add(x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
+    add(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+    add(x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy);
+    add(x1 + ox, y1 + oy, x2 + ox, y2 + oy);
     ox = wrap(ox + sx);
     oy = wrap(oy + sy);
     if (oy == 0) break;
   }
-  line(d, x1, y1, x2, y2);
+  add(x1, y1, x2, y2);
+  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
+  std::sort(segments.begin(), segments.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
+  const bool pairs_cancel = d.video.raster_function == kFunctionXor;
+  for (auto first = segments.begin(); first != segments.end();) {
+    const auto next = std::find_if(first, segments.end(), [&](const DeviceSegment& s) { return !(s == *first); });
+    if (!pairs_cancel || (next - first) % 2 == 1) draw_solid_segment(d, *first);
+    first = next;
+  }
 }
 
 // Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
