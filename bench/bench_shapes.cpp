@@ -106,28 +106,9 @@ void BM_DotGridSpacing4FullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DotGridSpacing4FullScreen);
 
-// Each dot as one masked write, with the window chosen for its row.
-void BM_BaselineMaskedWritePerDot(benchmark::State& state) {
-  Screen s;
-  Driver& d = s.d();
-  planar16::prepare_plotting(d.video);
-  for (auto _ : state) {
-    planar16::forget_window(d.video);
-    for (int16_t y = 0; y < 768; y += kGridSpacing) {
-      planar16::select_window_for_row(d.video, y);
-      for (int16_t x = 0; x < 1024; x += kGridSpacing) {
-        planar16::masked_write(d.video, static_cast<uint16_t>(planar16::RowTable[y] + (x >> 3)), planar16::BitMask[x & 7]);
-      }
-    }
-    planar16::flush_video_writes(d.video);
-    benchmark::ClobberMemory();
-  }
-  per_item(state, kGridDots, "ns_per_dot");
-}
-BENCHMARK(BM_BaselineMaskedWritePerDot);
-
-// The grid's own writes: the two dots of each byte as one masked write.
-void BM_BaselineMaskedWritePerGridByte(benchmark::State& state) {
+// The screen's grid dots as plain masked writes, the window chosen for each row: one
+// write per dot, or one per byte holding the byte's two dots, as the grid writes them.
+void masked_writes_of_the_grid(benchmark::State& state, bool one_per_dot) {
   Screen s;
   Driver& d = s.d();
   planar16::prepare_plotting(d.video);
@@ -136,13 +117,20 @@ void BM_BaselineMaskedWritePerGridByte(benchmark::State& state) {
     planar16::forget_window(d.video);
     for (int16_t y = 0; y < 768; y += kGridSpacing) {
       planar16::select_window_for_row(d.video, y);
-      for (uint16_t b = 0; b < 128; ++b) planar16::masked_write(d.video, static_cast<uint16_t>(planar16::RowTable[y] + b), kTwoDots);
+      const auto row = planar16::RowTable[y];
+      for (int16_t x = 0; x < 1024; x += one_per_dot ? kGridSpacing : 8) {
+        const uint8_t mask = one_per_dot ? planar16::BitMask[x & 7] : kTwoDots;
+        planar16::masked_write(d.video, static_cast<uint16_t>(row + (x >> 3)), mask);
+      }
     }
     planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_item(state, kGridDots, "ns_per_dot");
 }
+void BM_BaselineMaskedWritePerDot(benchmark::State& state) { masked_writes_of_the_grid(state, true); }
+void BM_BaselineMaskedWritePerGridByte(benchmark::State& state) { masked_writes_of_the_grid(state, false); }
+BENCHMARK(BM_BaselineMaskedWritePerDot);
 BENCHMARK(BM_BaselineMaskedWritePerGridByte);
 
 constexpr int kListPoints = planar16::kMostPointListPairs;

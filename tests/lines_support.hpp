@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "entry/image.hpp"
 #include "host/host.hpp"
 #include "pc/emulated_pc.hpp"
+#include "runner/runner.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16::test {
@@ -373,6 +379,36 @@ inline Pixels box(int x1, int y1, int x2, int y2) {
   return p;
 }
 
+// An example script of examples/ as the runner renders it: what it printed and the
+// video memory after it (plane p of address a at p × 131072 + a).
+struct RenderedExample {
+  std::string out;
+  std::vector<char> planes;
+
+  int pixel(int x, int y) const {
+    int v = 0;
+    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
+    return v;
+  }
+};
+
+inline RenderedExample render_example(const std::string& name) {
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / ("planar16_" + name + ".planes");
+  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / name);
+  EXPECT_TRUE(script) << "examples/" << name;
+  runner::RunOptions options;
+  options.script_name = name;
+  options.planes_path = planes_file.string();
+  std::ostringstream out, err;
+  EXPECT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
+  EXPECT_EQ(err.str(), "");
+  std::ifstream in(planes_file, std::ios::binary);
+  RenderedExample r{out.str(), {std::istreambuf_iterator<char>(in), {}}};
+  std::filesystem::remove(planes_file);
+  r.planes.resize(4 * 131072);
+  return r;
+}
+
 // A word argument as the host pushes it.
 inline uint16_t w(int v) { return static_cast<uint16_t>(v); }
 
@@ -389,6 +425,35 @@ struct HostScreen : ::testing::Test {
   }
 
   Pixels lit() { return lit_pixels(h.pc().adapter()); }
+  // The same drawing state in the driver and in the reference.
+  struct DrawingSetUp {
+    int scale, xmin, ymin, xmax, ymax, origin_x, origin_y, colour;
+    bool xor_function;
+  };
+  void set_up(const DrawingSetUp& u, Reference& ref) {
+    call("set_scale", {u.scale});
+    call("set_clip", {u.xmin, u.ymin, u.xmax, u.ymax});
+    call("set_origin", {u.origin_x, u.origin_y});
+    call("set_colour", {u.colour});
+    call(u.xor_function ? "xor_mode" : "normal_mode");
+    const auto i16 = [](int v) { return static_cast<int16_t>(v); };
+    ref.scale = static_cast<uint16_t>(u.scale);
+    ref.xmin = i16(u.xmin), ref.ymin = i16(u.ymin), ref.xmax = i16(u.xmax), ref.ymax = i16(u.ymax);
+    ref.origin_x = i16(u.origin_x), ref.origin_y = i16(u.origin_y);
+    ref.plane_mask = h.driver().video.plane_mask;
+    ref.xor_function = u.xor_function;
+  }
+
+  // Where the screen first differs from the reference's, for a failure message.
+  std::string first_difference(const Reference& ref) {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if (pixel(x, y) != ref.pixel(x, y))
+          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
+                                       << int{ref.pixel(x, y)})
+              .str();
+    return "off-screen memory written";
+  }
   uint8_t pixel(int x, int y) { return h.pc().adapter().pixel(x, y); }
   Pixel cp() { return {h.driver().drawing.cp_x, h.driver().drawing.cp_y}; }
   std::vector<uint32_t> planes() {

@@ -219,15 +219,6 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
   std::mt19937 rng(2024);
   const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const auto i16 = [](int v) { return static_cast<int16_t>(v); };
-  const auto first_difference = [&]() -> std::string {
-    for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x)
-        if (pixel(x, y) != ref.pixel(x, y))
-          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
-                                       << int{ref.pixel(x, y)})
-              .str();
-    return "off-screen memory written";
-  };
   for (int round = 0; round < 80; ++round) {
     // A window of device size columns × rows at the origin, whose logical extent lies
     // within the scale's table span.
@@ -240,18 +231,9 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
     const int xmin = uniform(-20000, std::min(20000, 32000 - x_extent));
     const int ymin = uniform(-20000, std::min(20000, 32000 - y_extent));
     const int xmax = xmin + x_extent, ymax = ymin + y_extent;
-    call("set_scale", {s});
-    call("set_clip", {xmin, ymin, xmax, ymax});
-    call("set_origin", {ox, oy});
     const int colour = uniform(0, 15);
-    call("set_colour", {colour});
     const bool xor_function = uniform(0, 2) == 0;
-    call(xor_function ? "xor_mode" : "normal_mode");
-    ref.scale = static_cast<uint16_t>(s);
-    ref.xmin = i16(xmin), ref.ymin = i16(ymin), ref.xmax = i16(xmax), ref.ymax = i16(ymax);
-    ref.origin_x = i16(ox), ref.origin_y = i16(oy);
-    ref.plane_mask = h.driver().video.plane_mask;
-    ref.xor_function = xor_function;
+    set_up({s, xmin, ymin, xmax, ymax, ox, oy, colour, xor_function}, ref);
 
     // Inside, around, on a bound or far away; never beyond ±32000, so that every
     // difference, wide strokes included, fits in 16 bits.
@@ -313,7 +295,7 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
       const auto words = h.pc().adapter().words();
       ASSERT_TRUE(std::equal(ref.words.begin(), ref.words.end(), words.begin()) &&
                   test::offscreen_untouched(h.pc().adapter()))
-          << first_difference();
+          << first_difference(ref);
     }
   }
 }
@@ -517,26 +499,10 @@ TEST_F(Lines, ReservedOpChangesNothing) {
 
 // The example script renders; its panels show what its comments say.
 TEST(LinesExample, Renders) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_lines_example.planes";
-  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "lines.calls");
-  ASSERT_TRUE(script) << "examples/lines.calls";
-  runner::RunOptions options;
-  options.script_name = "lines.calls";
-  options.planes_path = planes_file.string();
-  std::ostringstream out, err;
-  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
-  EXPECT_EQ(err.str(), "");
-  EXPECT_NE(out.str().find("state: colour=15 scale=1 table_scale=65535 cp=1010,545"), std::string::npos) << out.str();
-
-  std::ifstream in(planes_file, std::ios::binary);
-  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(planes_file);
-  ASSERT_EQ(planes.size(), 4u * 131072u);
-  const auto pixel = [&](int x, int y) {
-    int v = 0;
-    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
-    return v;
-  };
+  const test::RenderedExample example = test::render_example("lines.calls");
+  EXPECT_NE(example.out.find("state: colour=15 scale=1 table_scale=65535 cp=1010,545"), std::string::npos)
+      << example.out;
+  const auto pixel = [&](int x, int y) { return example.pixel(x, y); };
   // Clipped: nothing beyond the grey frame around the window.
   for (const Pixel& p : box(770, 320, 1020, 382)) ASSERT_EQ(pixel(p.x, p.y), 0) << p;
   for (const Pixel& p : box(990, 100, 1020, 300)) ASSERT_EQ(pixel(p.x, p.y), 0) << p;

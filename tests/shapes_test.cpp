@@ -7,16 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lines_support.hpp"
-#include "runner/runner.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
@@ -192,25 +188,31 @@ TEST_F(Shapes, SectorsThatDrawNothingLeaveTheBufferAndPosition) {
   EXPECT_EQ(cp(), (Pixel{7, 8}));
 }
 
-TEST_F(Shapes, SectorWidthIsMadeOddAndWidthOneIsAnArc) {
-  call("fill_sector", {0, 0, 10, 0, 0, 10, 5, 5});
-  const Pixels five = lit();
-  clear_screen();
-  call("fill_sector", {0, 0, 10, 0, 0, 10, 5, 4});
-  EXPECT_EQ(lit(), five);
-  clear_screen();
-  // R = 5: the arc's rows 0..5, one or two pixels each; the straight edges are the
-  // points (5, 0) and (1, 5).
-  call("fill_sector", {0, 0, 10, 0, 0, 10, 5, 1});
-  EXPECT_EQ(lit_logical(), rows_of({{0, 5, 5}, {1, 5, 5}, {2, 5, 5}, {3, 4, 4}, {4, 3, 3}, {5, 1, 1}}));
+// Width 4 is used as 5, and a direction point on the centre points along the
+// horizontal axis toward the side the other direction chooses (below the other point:
+// the right; above it, as (0, 0) lies above (0, −10) in y, the left).
+TEST_F(Shapes, SectorsThatDrawTheSame) {
+  struct Case {
+    std::vector<int> args, same_as;
+  };
+  for (const Case& c : {Case{{0, 0, 10, 0, 0, 10, 5, 4}, {0, 0, 10, 0, 0, 10, 5, 5}},
+                        Case{{0, 0, 0, 0, 0, 10, 5, 5}, {0, 0, 10, 0, 0, 10, 5, 5}},
+                        Case{{0, 0, 0, 0, 0, -10, 5, 5}, {0, 0, -10, 0, 0, -10, 5, 5}}}) {
+    clear_screen();
+    call("fill_sector", c.same_as);
+    const Pixels expected = lit();
+    ASSERT_FALSE(expected.empty());
+    clear_screen();
+    call("fill_sector", c.args);
+    EXPECT_EQ(lit(), expected) << c.args[2] << "," << c.args[3] << " width " << c.args[7];
+  }
 }
 
-TEST_F(Shapes, DirectionPointOnTheCentreIsAlongTheHorizontalAxis) {
-  call("fill_sector", {0, 0, 0, 0, 0, 10, 5, 5});
-  const Pixels on_centre = lit();
-  clear_screen();
-  call("fill_sector", {0, 0, 10, 0, 0, 10, 5, 5});
-  EXPECT_EQ(lit(), on_centre);
+// R = 5: the arc's rows 0..5, one or two pixels each; the straight edges are the points
+// (5, 0) and (1, 5).
+TEST_F(Shapes, SectorOfWidthOneIsAnArc) {
+  call("fill_sector", {0, 0, 10, 0, 0, 10, 5, 1});
+  EXPECT_EQ(lit_logical(), rows_of({{0, 5, 5}, {1, 5, 5}, {2, 5, 5}, {3, 4, 4}, {4, 3, 3}, {5, 1, 1}}));
 }
 
 // Rows past the screen's last row are not filled: with the origin at row 700 only
@@ -552,15 +554,6 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
   std::mt19937 rng(1010);
   const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const auto i16 = [](int v) { return static_cast<int16_t>(v); };
-  const auto first_difference = [&]() -> std::string {
-    for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x)
-        if (pixel(x, y) != ref.pixel(x, y))
-          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
-                                       << int{ref.pixel(x, y)})
-              .str();
-    return "off-screen memory written";
-  };
   for (int round = 0; round < 120; ++round) {
     const int s = std::array{1, 1, 1, 2, 3, 5}[uniform(0, 5)];
     const int ox = uniform(0, 1) ? uniform(0, 40) : uniform(0, 1023);
@@ -570,18 +563,8 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
     const int y_extent = uniform((rows - 1) * s, rows * s - 1);
     const int xmin = uniform(-8000, 8000), ymin = uniform(-8000, 8000);
     const int xmax = xmin + x_extent, ymax = ymin + y_extent;
-    call("set_scale", {s});
-    call("set_clip", {xmin, ymin, xmax, ymax});
-    call("set_origin", {ox, oy});
-    const int colour = uniform(1, 15);
-    call("set_colour", {colour});
     const bool xor_function = uniform(0, 2) == 0;
-    call(xor_function ? "xor_mode" : "normal_mode");
-    ref.scale = static_cast<uint16_t>(s);
-    ref.xmin = i16(xmin), ref.ymin = i16(ymin), ref.xmax = i16(xmax), ref.ymax = i16(ymax);
-    ref.origin_x = i16(ox), ref.origin_y = i16(oy);
-    ref.plane_mask = h.driver().video.plane_mask;
-    ref.xor_function = xor_function;
+    set_up({s, xmin, ymin, xmax, ymax, ox, oy, uniform(1, 15), xor_function}, ref);
 
     const auto x_near = [&] { return uniform(xmin - x_extent / 2 - 20, xmax + x_extent / 2 + 20); };
     const auto y_near = [&] { return uniform(ymin - y_extent / 2 - 20, ymax + y_extent / 2 + 20); };
@@ -676,7 +659,7 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
       const auto words = h.pc().adapter().words();
       ASSERT_TRUE(std::equal(ref.words.begin(), ref.words.end(), words.begin()) &&
                   test::offscreen_untouched(h.pc().adapter()))
-          << first_difference();
+          << first_difference(ref);
       ASSERT_EQ(scratch_bytes(), ref.scratch);
     }
   }
@@ -716,25 +699,10 @@ TEST_F(Shapes, AnyArgumentsStayOnTheScreen) {
 
 // The example renders, and its picture shows what its comments say.
 TEST(ShapesExample, Renders) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_shapes_example.planes";
-  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "shapes.calls");
-  ASSERT_TRUE(script) << "examples/shapes.calls";
-  runner::RunOptions options;
-  options.script_name = "shapes.calls";
-  options.planes_path = planes_file.string();
-  std::ostringstream out, err;
-  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
-  EXPECT_EQ(err.str(), "");
-  EXPECT_NE(out.str().find("state: colour=10 scale=1 table_scale=65535 cp=884,572"), std::string::npos) << out.str();
-  std::ifstream in(planes_file, std::ios::binary);
-  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(planes_file);
-  ASSERT_EQ(planes.size(), 4u * 131072u);
-  const auto pixel = [&](int x, int y) {
-    int v = 0;
-    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
-    return v;
-  };
+  const test::RenderedExample example = test::render_example("shapes.calls");
+  EXPECT_NE(example.out.find("state: colour=10 scale=1 table_scale=65535 cp=884,572"), std::string::npos)
+      << example.out;
+  const auto pixel = [&](int x, int y) { return example.pixel(x, y); };
   EXPECT_EQ(pixel(0, 0), 8);      // a grid dot
   EXPECT_EQ(pixel(8, 0), 0);      // between dots
   EXPECT_EQ(pixel(240, 230), 14);  // the hub pad over the traces
