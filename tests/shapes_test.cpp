@@ -397,6 +397,19 @@ TEST_F(Shapes, BandsPixelByPixel) {
   }
 }
 
+// The band's rows run from x −29000 to about 3000, 32000 units past a window that
+// starts at −30000: each row's right end lies 33000 columns from the window's first,
+// beyond a 16-bit word, and is still cut to the screen's last column.
+TEST_F(Shapes, GeneralBandReachingFarPastTheWindowIsCutToTheScreen) {
+  call("set_clip", {-30000, 0, -28977, 767});
+  call("thick_line", {-29000, 100, 3000, 101, 99, 1});
+  const Pixels drawn = lit();
+  ASSERT_FALSE(drawn.empty());
+  for (const Pixel& p : drawn) ASSERT_TRUE(p.x >= 1000 && p.y >= 50 && p.y <= 151) << p;
+  EXPECT_EQ(drawn.size() % 24, 0u);  // whole rows 1000..1023
+  EXPECT_GE(drawn.size(), 24u * 90u);
+}
+
 TEST_F(Shapes, ThickLineRelRunsFromTheCurrentPosition) {
   call("thick_line", {10, 20, 60, 35, 7, 2});
   const Pixels absolute = lit();

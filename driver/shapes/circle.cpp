@@ -6,9 +6,9 @@
 
 #include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
-#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 

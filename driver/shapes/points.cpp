@@ -6,8 +6,8 @@
 
 #include "driver.hpp"
 #include "platform/memory.hpp"
-#include "shapes/shapes.hpp"
 #include "platform/word16.hpp"
+#include "shapes/shapes.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "driver.hpp"
+#include "platform/word16.hpp"
 #include "shapes/row_spans.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
-#include "platform/word16.hpp"
 
 namespace planar16 {
 namespace {

@@ -25,7 +25,9 @@ struct Driver;
 // left at the right end of the last row drawn, or unchanged when nothing is drawn.
 // Refused: an outer radius above 32767, and a direction vector (direction point minus
 // centre) longer than 32767, the largest the sector root takes; without a
-// ScratchBuffer the sector draws nothing.
+// ScratchBuffer the sector draws nothing. The SpanBuffer (span_buffer.hpp) holds at
+// most the ScratchBuffer's 4,096 rows, so a taller row range is cut there, and its
+// empty marker stops at the 16-bit limits instead of wrapping into the window.
 void fill_sector(Driver& d, int16_t centre_x, int16_t centre_y, int16_t first_x, int16_t first_y,
                  int16_t second_x, int16_t second_y, int16_t inner_radius, int16_t width);
 
@@ -55,9 +57,10 @@ void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y
 // ends (any other mode), or filled with round ends (2). The current position is
 // (x2, y2) afterwards in every case.
 // Refused: widths above 32767 (0 counts as 1), and ends more than 32767 units apart on
-// either axis. The band root sums its guess and quotient in 32 bits: a 16-bit sum
-// wraps for bands near 45° whose differences pass about 21,850 (30,900 units long)
-// and would give a wrong width; wherever it does not wrap the two agree. The general fill's device columns are formed
+// either axis. The band root sums its guess and quotient in 32 bits: a 16-bit sum wraps
+// for bands near 45° whose differences pass about 21,850 (30,900 units long) and would
+// give a wrong width; wherever it does not wrap the two agree. The side walks keep
+// their decision values in 32 bits, and the general fill's device columns are formed
 // without 16-bit wrap, so a row that reaches far past the window is still cut to the
 // screen instead of vanishing. Without a ScratchBuffer a filled band that is neither
 // axis-parallel nor at 45° draws nothing, its round ends included.

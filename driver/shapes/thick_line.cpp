@@ -9,9 +9,9 @@
 
 #include "driver.hpp"
 #include "lines/lines.hpp"
+#include "platform/word16.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
-#include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
 #include "video/frame_buffer.hpp"
 #include "video/walks.hpp"
