@@ -28,6 +28,16 @@ uint16_t first_guess(uint32_t n) {
   return 2;
 }
 
+// The sector root of n from the root of a nearby value. Over the root's whole domain
+// its answer is the largest g ≥ 1 with g × (g − 1) ≤ n (for every n up to 32767²), so
+// a few steps from `near` reach it.
+uint16_t sector_root_near(uint32_t n, uint16_t near) {
+  uint64_t g = near;
+  while (g > 1 && g * (g - 1) > n) --g;
+  while ((g + 1) * g <= n) ++g;
+  return static_cast<uint16_t>(g);
+}
+
 // Points relative to the centre, moved onto it as they are recorded.
 struct SectorOutline {
   SpanBuffer& spans;
@@ -59,13 +69,21 @@ struct SectorOutline {
   }
 
   // Every row between the two end rows meets the arc once on the sector's side. Rows
-  // the SpanBuffer ignores are passed over before their root is taken.
+  // the SpanBuffer ignores are passed over before their root is taken; from row to
+  // row the root moves little, so each row's is found from the one before.
   void arc(int32_t r, int32_t ya, int32_t yb) {
     if (ya > yb) std::swap(ya, yb);
+    const uint32_t square = static_cast<uint32_t>(r) * static_cast<uint32_t>(r);
+    uint16_t root = 0;
     for (int32_t y = ya; y <= yb; ++y) {
       const int16_t row = wrap(cy + y);
-      if (!spans.accepts(row)) continue;
-      spans.record(wrap(cx + arc_x(r, y)), row);
+      if (!spans.accepts(row)) {
+        root = 0;
+        continue;
+      }
+      const uint32_t n = square - static_cast<uint32_t>(y * y);
+      root = root == 0 ? sector_root(n) : sector_root_near(n, root);
+      spans.record(wrap(cx + side * int32_t{root}), row);
     }
   }
 };
