@@ -600,8 +600,8 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
         case 2: {
           name = op == 1 ? "circle" : "circle_rel";
           const int r = size();
-          const bool round = uniform(0, 1) == 0;
-          const int rx = round ? r : size(), ry = round ? r : size();
+          const bool circular = uniform(0, 1) == 0;
+          const int rx = circular ? r : size(), ry = circular ? r : size();
           args = {x1, y1, rx, ry, uniform(0, 1) ? 0 : uniform(1, 255)};
           if (op == 2) {
             call("move_to", {x_near(), y_near()});
