@@ -130,8 +130,8 @@ uint16_t sector_root(uint32_t n) {
   uint16_t g = first_guess(n);
   uint16_t next = g;
   for (int step = 0; step < kSectorRootSteps; ++step) {
-    // In the root's domain the quotient fits a word, and so does the sum but for the
-    // carry that the unsigned halving brings back.
+    // In the root's domain the quotient and the sum both fit a word; the sum may pass
+    // 32767 (from the guess 32768), which is why the halving is unsigned.
     const auto sum = static_cast<uint16_t>(n / g + g + 1);
     next = static_cast<uint16_t>(sum >> 1);
     if (static_cast<int16_t>(next) <= 0) next = 1;
