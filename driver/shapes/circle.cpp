@@ -101,8 +101,7 @@ int16_t times_scale(uint16_t s, int32_t v) {
 // Rows cy + row and cy − row, each the line from cx − half to cx + half; the current
 // position is left where the second line leaves it.
 void span_pair(Driver& dr, RowSpans& spans, int16_t cx, int16_t cy, int16_t half, int16_t row) {
-  spans.logical(wrap(cx - half), wrap(cx + half), wrap(cy + row));
-  spans.logical(wrap(cx - half), wrap(cx + half), wrap(cy - row));
+  spans.logical_rows(wrap(cx - half), wrap(cx + half), wrap(cy + row), wrap(cy - row));
   dr.drawing.cp_x = wrap(cx + half);
   dr.drawing.cp_y = wrap(cy - row);
 }
