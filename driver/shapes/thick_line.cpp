@@ -1,6 +1,7 @@
 // Thick lines: the band's four corners from a perpendicular offset, then its outline,
 // a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <tuple>
@@ -147,27 +148,35 @@ void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
   }
 }
 
-// Records every pixel of the side from a to b, both ends included. The differences of
-// two corners are the true ones (the band's extent fits 16 bits), so the walk follows
-// them and wraps only the coordinates it records. An x-major side is recorded as runs.
-void record_side(SpanBuffer& spans, Corner a, Corner b) {
-  int32_t dx = wrap(b.x - a.x);
-  int32_t dy = wrap(b.y - a.y);
+// Records every pixel of two parallel sides, a1 → b1 and a2 → a2 + (b1 − a1), both ends
+// included: the walk is the same for both, so it is made once. The differences of two
+// corners are the true ones (the band's extent fits 16 bits), so the walk follows them
+// and wraps only the coordinates it records. An x-major side is recorded as runs.
+void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
+  int32_t dx = wrap(b1.x - a1.x);
+  int32_t dy = wrap(b1.y - a1.y);
   const int32_t adx = std::abs(dx), ady = std::abs(dy);
+  const bool x_major = adx > ady;
+  // Each walk starts from its end with the smaller major coordinate (y when the side is
+  // at 45°).
+  if (x_major ? dx < 0 : dy < 0) {
+    a1 = b1;
+    a2 = {wrap(a2.x + dx), wrap(a2.y + dy)};
+    dx = -dx, dy = -dy;
+  }
+  const std::array<Corner, 2> starts = {a1, a2};
   if (adx == ady) {
-    if (dy < 0) a = b, dx = -dx, dy = -dy;
     const int32_t x_step = dx == dy ? 1 : -1;
-    for (int32_t i = 0; i <= ady; ++i) spans.record(wrap(a.x + i * x_step), wrap(a.y + i));
+    for (const Corner a : starts)
+      for (int32_t i = 0; i <= ady; ++i) spans.record(wrap(a.x + i * x_step), wrap(a.y + i));
     return;
   }
-  const bool x_major = adx > ady;
-  if (x_major ? dx < 0 : dy < 0) a = b, dx = -dx, dy = -dy;
   const int32_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
   const int32_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
   int32_t e = 2 * minor - major;
   int32_t m = 0;
   if (!x_major) {
-    spans.record(a.x, a.y);
+    for (const Corner a : starts) spans.record(a.x, a.y);
     for (int32_t i = 1; i <= major; ++i) {
       if (e > 0) {
         m += minor_step;
@@ -175,14 +184,14 @@ void record_side(SpanBuffer& spans, Corner a, Corner b) {
       } else {
         e += 2 * minor;
       }
-      spans.record(wrap(a.x + m), wrap(a.y + i));
+      for (const Corner a : starts) spans.record(wrap(a.x + m), wrap(a.y + i));
     }
     return;
   }
   int32_t run_start = 0;
   for (int32_t i = 1; i <= major; ++i) {
     if (e > 0) {
-      record_run(spans, a.x + run_start, a.x + i - 1, wrap(a.y + m));
+      for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + i - 1, wrap(a.y + m));
       m += minor_step;
       e += 2 * minor - 2 * major;
       run_start = i;
@@ -190,7 +199,7 @@ void record_side(SpanBuffer& spans, Corner a, Corner b) {
       e += 2 * minor;
     }
   }
-  record_run(spans, a.x + run_start, a.x + major, wrap(a.y + m));
+  for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + major, wrap(a.y + m));
 }
 
 // The SpanBuffer entries the sides can have reached: those of the corners' rows, unless
@@ -206,10 +215,9 @@ std::pair<int, int> rows_between_corners(const SpanBuffer& spans, const Band& b)
 void fill_general(Driver& d, const Band& b) {
   const DrawingState& s = d.drawing;
   SpanBuffer spans(s);
-  record_side(spans, b.p1, b.p3);
-  record_side(spans, b.p1, b.p2);
-  record_side(spans, b.p2, b.p4);
-  record_side(spans, b.p3, b.p4);
+  // P1 → P3 and P2 → P4 are parallel, and so are P1 → P2 and P3 → P4.
+  record_sides(spans, b.p1, b.p3, b.p2);
+  record_sides(spans, b.p1, b.p2, b.p3);
   spans.store(d.platform.memory, d.graphics.scratch_start);
   // Entries first..last on device rows origin_y + first .. origin_y + last, as far as
   // those lie on the screen (within the contract they all do).
