@@ -11,9 +11,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,7 +20,6 @@
 #include "entry/image.hpp"
 #include "host/host.hpp"
 #include "pc/emulated_pc.hpp"
-#include "runner/runner.hpp"
 #include "video/frame_buffer.hpp"
 
 namespace planar16::test {
@@ -377,36 +373,6 @@ inline Pixels box(int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) p.push_back({x, y});
   return p;
-}
-
-// An example script of examples/ as the runner renders it: what it printed and the
-// video memory after it (plane p of address a at p × 131072 + a).
-struct RenderedExample {
-  std::string out;
-  std::vector<char> planes;
-
-  int pixel(int x, int y) const {
-    int v = 0;
-    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
-    return v;
-  }
-};
-
-inline RenderedExample render_example(const std::string& name) {
-  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / ("planar16_" + name + ".planes");
-  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / name);
-  EXPECT_TRUE(script) << "examples/" << name;
-  runner::RunOptions options;
-  options.script_name = name;
-  options.planes_path = planes_file.string();
-  std::ostringstream out, err;
-  EXPECT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
-  EXPECT_EQ(err.str(), "");
-  std::ifstream in(planes_file, std::ios::binary);
-  RenderedExample r{out.str(), {std::istreambuf_iterator<char>(in), {}}};
-  std::filesystem::remove(planes_file);
-  r.planes.resize(4 * 131072);
-  return r;
 }
 
 // A word argument as the host pushes it.

@@ -499,10 +499,26 @@ TEST_F(Lines, ReservedOpChangesNothing) {
 
 // The example script renders; its panels show what its comments say.
 TEST(LinesExample, Renders) {
-  const test::RenderedExample example = test::render_example("lines.calls");
-  EXPECT_NE(example.out.find("state: colour=15 scale=1 table_scale=65535 cp=1010,545"), std::string::npos)
-      << example.out;
-  const auto pixel = [&](int x, int y) { return example.pixel(x, y); };
+  const std::filesystem::path planes_file = std::filesystem::path(testing::TempDir()) / "planar16_lines_example.planes";
+  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "lines.calls");
+  ASSERT_TRUE(script) << "examples/lines.calls";
+  runner::RunOptions options;
+  options.script_name = "lines.calls";
+  options.planes_path = planes_file.string();
+  std::ostringstream out, err;
+  ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find("state: colour=15 scale=1 table_scale=65535 cp=1010,545"), std::string::npos) << out.str();
+
+  std::ifstream in(planes_file, std::ios::binary);
+  const std::vector<char> planes{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(planes_file);
+  ASSERT_EQ(planes.size(), 4u * 131072u);
+  const auto pixel = [&](int x, int y) {
+    int v = 0;
+    for (int p = 0; p < 4; ++p) v |= ((planes[p * 131072 + y * 128 + x / 8] >> (7 - x % 8)) & 1) << p;
+    return v;
+  };
   // Clipped: nothing beyond the grey frame around the window.
   for (const Pixel& p : box(770, 320, 1020, 382)) ASSERT_EQ(pixel(p.x, p.y), 0) << p;
   for (const Pixel& p : box(990, 100, 1020, 300)) ASSERT_EQ(pixel(p.x, p.y), 0) << p;

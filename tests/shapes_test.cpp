@@ -7,12 +7,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lines_support.hpp"
+#include "screen_support.hpp"
 #include "shapes/shapes.hpp"
 #include "shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
@@ -712,10 +715,13 @@ TEST_F(Shapes, AnyArgumentsStayOnTheScreen) {
 
 // The example renders, and its picture shows what its comments say.
 TEST(ShapesExample, Renders) {
-  const test::RenderedExample example = test::render_example("shapes.calls");
-  EXPECT_NE(example.out.find("state: colour=10 scale=1 table_scale=65535 cp=884,572"), std::string::npos)
-      << example.out;
-  const auto pixel = [&](int x, int y) { return example.pixel(x, y); };
+  std::ifstream script(std::filesystem::path(PLANAR16_EXAMPLES_DIR) / "shapes.calls");
+  ASSERT_TRUE(script) << "examples/shapes.calls";
+  const test::ScriptRun run = test::run_with_planes(script, "shapes.calls");
+  ASSERT_EQ(run.status, runner::kExitOk) << run.err;
+  EXPECT_NE(run.out.find("state: colour=10 scale=1 table_scale=65535 cp=884,572"), std::string::npos) << run.out;
+  ASSERT_EQ(run.planes.size(), 4u * 131072u);
+  const auto pixel = [&](int x, int y) { return run.pixel(x, y); };
   EXPECT_EQ(pixel(0, 0), 8);      // a grid dot
   EXPECT_EQ(pixel(8, 0), 0);      // between dots
   EXPECT_EQ(pixel(240, 230), 14);  // the hub pad over the traces
