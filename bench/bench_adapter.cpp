@@ -33,8 +33,8 @@ void BM_MaskedWriteRunsScreen(benchmark::State& state) {
   planar16::pc::EmulatedAdapter adapter;
   planar16::pc::EmulatedVideoBios bios(adapter);
   bios.set_video_mode(0x5F);
-  set_graphics(adapter, 6, 0x01);  // A000h-BFFFh, as the driver opens it
-  set_graphics(adapter, 3, 0x10);  // OR
+  set_graphics(adapter, planar16::kGraphicsMiscellaneous, 0x01);  // A000h-BFFFh, as the driver opens it
+  set_graphics(adapter, planar16::kGraphicsDataRotate, planar16::kFunctionOr);
   planar16::VideoAdapter& video = adapter;
   for (auto _ : state) {
     for (int y = 0; y < kRows; ++y) {

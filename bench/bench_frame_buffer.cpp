@@ -11,7 +11,7 @@ void BM_WritePixelPreparedDiagonal(benchmark::State& state) {
   planar16::pc::EmulatedPc pc;
   pc.bios().set_video_mode(0x5F);
   planar16::Driver d{pc.platform()};
-  planar16::write_graphics(d.video, 6, static_cast<uint8_t>(planar16::read_graphics(d.video, 6) & 0xF3));
+  planar16::map_both_windows(d.video);
   d.video.plane_mask = 0x0F;
   planar16::prepare_plotting(d.video);
   for (auto _ : state) {

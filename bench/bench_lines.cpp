@@ -6,6 +6,8 @@
 //   the screen's height, 768 pixels);
 // - a one-pixel line_rel through the calling frame, against reserved_op, which does
 //   nothing behind the same frame.
+// Each starts from a host in graphics mode with the screen as the clip window, drawing in
+// colour 15 with OR.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,16 +25,6 @@ namespace {
 
 constexpr size_t kPlaneBytes = 4 * 768 * 128;
 
-// A host in graphics mode, clip window = the screen, colour 15, normal drawing.
-struct Screen {
-  Screen() {
-    h.handshake(planar16::kRequestColourCount);
-    h.call_with_buffers("enter_graphics", 1);
-    h.call("set_clip", {0, 0, 1023, 767});
-  }
-  planar16::host::Host h;
-};
-
 void per_pixel(benchmark::State& state, int pixels) {
   state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -44,10 +36,10 @@ void per_call(benchmark::State& state) {
 }
 
 void BM_FillRectFullScreenThroughFrame(benchmark::State& state) {
-  Screen s;
+  planar16::host::GraphicsHost h;
   const int slot = planar16::find_operation("fill_rect");
   for (auto _ : state) {
-    s.h.call(slot, {0, 0, 1023, 767});
+    h.call(slot, {0, 0, 1023, 767});
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPlaneBytes));
@@ -74,8 +66,8 @@ constexpr LineCase kXMajor = {10, 100, 1009, 400, 1000};
 constexpr LineCase kYMajor = {100, 0, 400, 767, 768};
 
 void line_through_driver(benchmark::State& state, LineCase c) {
-  Screen s;
-  planar16::Driver& d = s.h.driver();
+  planar16::host::GraphicsHost h;
+  planar16::Driver& d = h.driver();
   for (auto _ : state) {
     planar16::line(d, c.x1, c.y1, c.x2, c.y2);
     planar16::flush_video_writes(d.video);
@@ -128,11 +120,11 @@ BENCHMARK(BM_LineYMajor768);
 BENCHMARK(BM_BaselineBresenhamYMajor768);
 
 void BM_OnePixelLineRelThroughFrame(benchmark::State& state) {
-  Screen s;
-  s.h.call("move_to", {500, 300});
+  planar16::host::GraphicsHost h;
+  h.call("move_to", {500, 300});
   const int slot = planar16::find_operation("line_rel");
   for (auto _ : state) {
-    s.h.call(slot, {0, 0});
+    h.call(slot, {0, 0});
     benchmark::ClobberMemory();
   }
   per_call(state);
@@ -140,10 +132,10 @@ void BM_OnePixelLineRelThroughFrame(benchmark::State& state) {
 BENCHMARK(BM_OnePixelLineRelThroughFrame);
 
 void BM_BaselineReservedOpThroughFrame(benchmark::State& state) {
-  Screen s;
+  planar16::host::GraphicsHost h;
   const int slot = planar16::find_operation("reserved_op");
   for (auto _ : state) {
-    s.h.call(slot, {0, 0, 0});
+    h.call(slot, {0, 0, 0});
     benchmark::ClobberMemory();
   }
   per_call(state);

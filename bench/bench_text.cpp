@@ -22,9 +22,6 @@ constexpr int16_t kBaseline = 300;
 // A host in graphics mode (ScaleTable up to divisor 2), whole-screen clip, colour 15.
 struct Setup {
   Setup() {
-    h.handshake(planar16::kRequestColourCount);
-    h.call_with_buffers("enter_graphics", 2);
-    h.call("set_clip", {0, 0, 1023, 767});
     h.call("set_origin", {0, 0});
     h.call("set_colour", {15});
     h.begin_call();
@@ -40,7 +37,7 @@ struct Setup {
     for (int i = 0; i < kCharacters; ++i) s += static_cast<char>('!' + i);
     return h.place_counted_string(s);
   }
-  planar16::host::Host h;
+  planar16::host::GraphicsHost h{2};
 };
 
 void per_character(benchmark::State& state) {

@@ -33,7 +33,12 @@ foreach(part driver pc host)
   target_compile_options(planar16_${part} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
 endforeach()
 target_compile_features(planar16_driver PUBLIC cxx_std_20)
+# The platform interfaces (headers only) come with the driver; the PC needs them too.
+add_library(planar16::platform ALIAS planar16_platform)
+planar16_installed_includes(planar16_platform)
+set_target_properties(planar16_platform PROPERTIES EXPORT_NAME platform)
 
+install(TARGETS planar16_platform EXPORT planar16-driver COMPONENT driver)
 install(TARGETS planar16_driver EXPORT planar16-driver
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT driver)
 install(DIRECTORY driver/ DESTINATION ${PLANAR16_INSTALL_INCLUDEDIR} COMPONENT driver

@@ -173,4 +173,14 @@ Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   return h;
 }
 
+LoadedHost::LoadedHost(HostOptions options) : Host(options) { handshake(kRequestColourCount); }
+
+GraphicsHost::GraphicsHost(uint16_t max_scale, HostOptions options) : LoadedHost(options) {
+  const BuffersCall entered = call_with_buffers("enter_graphics", max_scale);
+  if (!entered.call.returned) throw HostError("enter_graphics did not return: " + entered.call.error);
+  if (entered.status != 0) throw HostError("enter_graphics reported status " + std::to_string(entered.status));
+  const CallResult clip = call("set_clip", {0, 0, kMaxColumn, kMaxRow});
+  if (!clip.returned) throw HostError("set_clip did not return: " + clip.error);
+}
+
 }  // namespace planar16::host

@@ -122,4 +122,19 @@ class Host {
   CallCapture* capture_ = nullptr;
 };
 
+// Where most tests and benchmarks start: a host that has made the handshake asking for
+// the colour count (no resize, no notice).
+class LoadedHost : public Host {
+ public:
+  explicit LoadedHost(HostOptions options = {});
+};
+
+// A loaded host that has entered graphics mode with `max_scale` and made the whole
+// screen the clip window; the rest of the drawing state is as enter_graphics leaves it
+// (origin 0, 0, scale divisor 1, normal drawing). Throws HostError when a call fails.
+class GraphicsHost : public LoadedHost {
+ public:
+  explicit GraphicsHost(uint16_t max_scale = 1, HostOptions options = {});
+};
+
 }  // namespace planar16::host

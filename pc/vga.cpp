@@ -7,7 +7,6 @@ namespace planar16::pc {
 
 namespace {
 
-constexpr uint8_t kMapMaskRegister = 2;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
 constexpr size_t kCacheLine = 64;
@@ -23,8 +22,39 @@ constexpr size_t kCacheLine = 64;
 #ifndef PLANAR16_WIDE_VECTORS
 #define PLANAR16_WIDE_VECTORS
 #endif
+// Narrowing words to bytes wants the byte and word instructions that come with AVX-512
+// on the processors of level x86-64-v4.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define PLANAR16_NARROWING_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef PLANAR16_NARROWING_VECTORS
+#define PLANAR16_NARROWING_VECTORS
+#endif
 
-enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
+// Each function select as (latch AND keep) XOR flip with inside = source AND mask: the
+// data takes the place of the latch inside the mask (replace: keep NOT mask, flip
+// inside), clears where it is 0 (AND: keep NOT mask XOR inside, flip nothing), sets
+// where it is 1 (OR: keep NOT inside, flip inside) or flips (XOR: keep all, flip inside).
+struct FunctionForm {
+  bool clears_mask;        // keep starts as NOT mask, else as all bits
+  bool keep_takes_inside;  // keep is XORed with inside
+  bool flip_takes_inside;  // flip is inside, else nothing
+};
+constexpr std::array<FunctionForm, 4> FunctionForms = {{
+    {true, false, true},   // 0: replace
+    {true, true, false},   // 1: AND
+    {false, true, true},   // 2: OR
+    {false, false, true},  // 3: XOR
+}};
+
+// Register fields.
+constexpr uint8_t rotate_count_of(uint8_t data_rotate) { return data_rotate & 0x07; }
+constexpr uint8_t function_of(uint8_t data_rotate) { return (data_rotate >> 3) & 0x03; }
+constexpr uint8_t write_mode_of(uint8_t mode) { return mode & 0x03; }
+constexpr uint8_t read_mode_of(uint8_t mode) { return (mode >> 3) & 0x01; }
+constexpr uint8_t memory_map_of(uint8_t miscellaneous) { return (miscellaneous & kMemoryMapSelect) >> 2; }
 
 // Bit p of a nibble becomes byte p of a word: FFh where the bit is set, else 00h.
 constexpr std::array<uint32_t, 16> kNibblePlanes = [] {
@@ -56,7 +86,7 @@ EmulatedAdapter::EmulatedAdapter()
     : words_(static_cast<uint32_t*>(
           ::operator new[](kPlaneBytes * sizeof(uint32_t), std::align_val_t{kCacheLine}))) {
   clear_planes();
-  map_mask_ = planes_of(sequencer_[kMapMaskRegister]);
+  map_mask_ = planes_of(sequencer_[kSequencerMapMask]);
   derive_graphics_state();
 }
 
@@ -82,29 +112,29 @@ uint8_t EmulatedAdapter::read_port(uint16_t port) {
 
 void EmulatedAdapter::write_sequencer(uint8_t value) {
   if (sequencer_index_ >= kSequencerRegisters) return;
-  sequencer_[sequencer_index_] = value;
-  if (sequencer_index_ == kMapMaskRegister) map_mask_ = planes_of(value);
+  sequencer_[sequencer_index_] = value & SequencerImplementedBits[sequencer_index_];
+  if (sequencer_index_ == kSequencerMapMask) map_mask_ = planes_of(value);
 }
 
 void EmulatedAdapter::write_graphics(uint8_t value) {
   if (graphics_index_ >= kGraphicsRegisters) return;
-  graphics_[graphics_index_] = value;
+  graphics_[graphics_index_] = value & GraphicsImplementedBits[graphics_index_];
   derive_graphics_state();
 }
 
 void EmulatedAdapter::derive_graphics_state() {
-  set_reset_ = planes_of(graphics_[0]);
-  set_reset_planes_ = planes_of(graphics_[1]);
+  set_reset_ = planes_of(graphics_[kGraphicsSetReset]);
+  set_reset_planes_ = planes_of(graphics_[kGraphicsEnableSetReset]);
   set_reset_bits_ = set_reset_ & set_reset_planes_;
-  colour_compare_ = planes_of(graphics_[2]);
-  rotate_count_ = graphics_[3] & 0x07;
-  function_ = (graphics_[3] >> 3) & 0x03;
-  read_map_ = graphics_[4] & 0x03;
-  write_mode_ = graphics_[5] & 0x03;
-  read_mode_ = (graphics_[5] >> 3) & 0x01;
-  map_windows((graphics_[6] >> 2) & 0x03);
-  colour_dont_care_ = planes_of(graphics_[7]);
-  bit_mask_ = kReplicated[graphics_[8]];
+  colour_compare_ = planes_of(graphics_[kGraphicsColourCompare]);
+  rotate_count_ = rotate_count_of(graphics_[kGraphicsDataRotate]);
+  function_ = function_of(graphics_[kGraphicsDataRotate]);
+  read_map_ = graphics_[kGraphicsReadMapSelect] & 0x03;
+  write_mode_ = write_mode_of(graphics_[kGraphicsMode]);
+  read_mode_ = read_mode_of(graphics_[kGraphicsMode]);
+  map_windows(memory_map_of(graphics_[kGraphicsMiscellaneous]));
+  colour_dont_care_ = planes_of(graphics_[kGraphicsColourDontCare]);
+  bit_mask_ = kReplicated[graphics_[kGraphicsBitMask]];
 }
 
 void EmulatedAdapter::map_windows(uint8_t memory_map) {
@@ -138,57 +168,41 @@ uint8_t EmulatedAdapter::rotated(uint8_t data) const {
   return static_cast<uint8_t>((data >> rotate_count_) | (data << ((8 - rotate_count_) & 7)));
 }
 
-uint32_t EmulatedAdapter::combine(uint32_t value, uint32_t latch) const {
-  switch (function_) {
-    case kAnd: return value & latch;
-    case kOr: return value | latch;
-    case kXor: return value ^ latch;
-    default: return value;
-  }
-}
-
-uint32_t EmulatedAdapter::written_word(uint32_t old, uint8_t data) const {
-  uint32_t result = latch_;
-  if (write_mode_ != 1) {
-    uint32_t value = 0;
-    uint32_t mask = bit_mask_;
-    switch (write_mode_) {
-      case 0:
-        value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_;
-        break;
-      case 2: value = planes_of(data); break;
-      default:
-        value = set_reset_;
-        mask &= kReplicated[rotated(data)];
-        break;
-    }
-    result = (combine(value, latch_) & mask) | (latch_ & ~mask);
-  }
-  return (old & ~map_mask_) | (result & map_mask_);
-}
-
-// With the latch equal to the old word, the write keeps the old bits outside
-// mask = bit mask AND map mask and applies the function inside it; each function then
-// comes out as one AND and one XOR.
-EmulatedAdapter::WordUpdate EmulatedAdapter::run_update(uint8_t data) const {
-  if (write_mode_ == 1) return {~0u, 0};
-  uint32_t value = 0;
-  uint32_t mask = bit_mask_ & map_mask_;
+// The write-mode step: modes 0 and 2 take their source from the data (mode 0 rotated,
+// with set/reset in the planes that enable it; mode 2 one colour bit per plane) inside
+// the bit mask; mode 3 takes set/reset inside the bit mask ANDed with the rotated data.
+// Only the planes of the map mask are written.
+EmulatedAdapter::Source EmulatedAdapter::source(uint8_t data) const {
+  const uint32_t mask = bit_mask_ & map_mask_;
   switch (write_mode_) {
-    case 0: value = (kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_; break;
-    case 2: value = planes_of(data); break;
-    default:
-      value = set_reset_;
-      mask &= kReplicated[rotated(data)];
-      break;
+    case 0: return {(kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_, mask};
+    case 2: return {planes_of(data), mask};
+    default: return {set_reset_, mask & kReplicated[rotated(data)]};
   }
-  const uint32_t inside = value & mask;
-  switch (function_) {
-    case kAnd: return {~mask | value, 0};
-    case kOr: return {~inside, inside};
-    case kXor: return {~0u, inside};
-    default: return {~mask, inside};
-  }
+}
+
+constexpr EmulatedAdapter::FunctionSelect EmulatedAdapter::select_of(uint8_t function) {
+  const FunctionForm& form = FunctionForms[function];
+  return {form.clears_mask, form.keep_takes_inside ? ~0u : 0u, form.flip_takes_inside ? ~0u : 0u};
+}
+
+constexpr EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(const FunctionSelect& function, Source s) {
+  const uint32_t inside = s.value & s.mask;
+  const uint32_t keep = function.clears_mask ? ~s.mask : ~0u;
+  return {keep ^ (inside & function.keep_select), inside & function.flip_select};
+}
+
+// Write mode 1 writes the latch as it is.
+EmulatedAdapter::WordUpdate EmulatedAdapter::update_for(uint8_t data) const {
+  if (write_mode_ == 1) return {~0u, 0};
+  return update_for(select_of(function_), source(data));
+}
+
+// The latch need not be the word written: the planes of the map mask take the update
+// of the latch, the others keep their old bytes.
+uint32_t EmulatedAdapter::written_word(uint32_t old, uint8_t data) const {
+  const WordUpdate u = update_for(data);
+  return (old & ~map_mask_) | (((latch_ & u.keep) ^ u.flip) & map_mask_);
 }
 
 uint8_t EmulatedAdapter::read_result(uint32_t word) const {
@@ -243,7 +257,7 @@ void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32
                                        uint8_t data) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  const WordUpdate update = run_update(data);
+  const WordUpdate update = update_for(data);
   for_each_mapped(window, offset, count,
                   [&](uint32_t address, uint32_t length) { update_words(address, length, update); });
 }
@@ -264,7 +278,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
                                           uint16_t stride, uint8_t data) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  const WordUpdate update = run_update(data);
+  const WordUpdate update = update_for(data);
   uint32_t* const words = words_.get() + window.base;
   uint32_t latch = latch_;
   uint16_t at = offset;
@@ -277,40 +291,160 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
   latch_ = latch;
 }
 
+// Each entry: the latch-loading read, then update(data) applied to the latch.
+template <class Update>
+void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes,
+                                 Update update) {
+  uint32_t* const words = words_.get() + window.base;
+  // Locals: a store to a word could otherwise be taken to change the window.
+  const uint32_t begin = window.begin;
+  const uint32_t length = window.length;
+  uint32_t latch = latch_;
+  for (const planar16::MaskedWrite& write : writes) {
+    const uint32_t relative = uint32_t{write.offset} - begin;
+    if (relative >= length) continue;
+    latch = words[relative];
+    const WordUpdate u = update(write.data);
+    words[relative] = (latch & u.keep) ^ u.flip;
+  }
+  latch_ = latch;
+}
+
 void EmulatedAdapter::masked_write_list(uint16_t segment,
                                         std::span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
-  uint32_t* const words = words_.get() + window.base;
-  uint32_t latch = latch_;
-  if (plain_data_writes()) {
-    // Write mode 0 with no rotation and no set/reset: the data byte, replicated to the
-    // four planes and masked, is all that varies from entry to entry.
-    const uint32_t mask = bit_mask_ & map_mask_;
-    const uint8_t function = function_;
-    for (const planar16::MaskedWrite& write : writes) {
-      const uint32_t relative = uint32_t{write.offset} - window.begin;
-      if (relative >= window.length) continue;
-      const uint32_t inside = kReplicated[write.data] & mask;
-      latch = words[relative];
-      switch (function) {
-        case kOr: words[relative] = latch | inside; break;
-        case kXor: words[relative] = latch ^ inside; break;
-        case kAnd: words[relative] = latch & (~mask | inside); break;
-        default: words[relative] = (latch & ~mask) | inside; break;
-      }
-    }
-    latch_ = latch;
+  if (!plain_data_writes()) {
+    apply_list(window, writes, [this](uint8_t data) { return update_for(data); });
     return;
   }
-  for (const planar16::MaskedWrite& write : writes) {
-    const uint32_t relative = uint32_t{write.offset} - window.begin;
-    if (relative >= window.length) continue;
-    const WordUpdate update = run_update(write.data);
-    latch = words[relative];
-    words[relative] = (latch & update.keep) ^ update.flip;
+  switch (function_) {
+    case 0: apply_plain_list<0>(window, writes); break;
+    case 1: apply_plain_list<1>(window, writes); break;
+    case 2: apply_plain_list<2>(window, writes); break;
+    default: apply_plain_list<3>(window, writes); break;
   }
-  latch_ = latch;
+}
+
+// Write mode 0 with no rotation and no set/reset: the source is the data byte in all
+// four planes, all that varies from entry to entry; one loop per function select, so
+// that each entry's update folds to a word operation or two.
+template <uint8_t kFunction>
+void EmulatedAdapter::apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes) {
+  static constexpr FunctionSelect kSelect = select_of(kFunction);
+  const uint32_t mask = bit_mask_ & map_mask_;
+  apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {kReplicated[data], mask}); });
+}
+
+uint32_t* EmulatedAdapter::mapped_words(uint16_t segment, uint16_t offset, uint32_t count) {
+  const Window& window = window_of(segment);
+  const uint32_t relative = uint32_t{offset} - window.begin;
+  if (relative >= window.length || count > window.length - relative) return nullptr;
+  return words_.get() + window.base + relative;
+}
+
+// Runs that lie wholly in a mapped window go as word loops; any other run (and any
+// register state the loops do not model) takes the byte loop. The loops' pointers are
+// restrict-qualified: a byte pointer could otherwise alias the words and keep the
+// compiler from vectorizing.
+namespace {
+
+// Row-long runs: inlined, as a dispatch to a wider version would cost more than it saves.
+void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32_t n, uint32_t planes) {
+  for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+}
+
+// Rows of words, `planes` taken from the source and the rest kept.
+PLANAR16_WIDE_VECTORS void copy_word_rows(uint32_t* __restrict to, uint16_t to_stride, const uint32_t* __restrict from,
+                                          uint16_t from_stride, uint32_t count, uint32_t rows, uint32_t planes) {
+  for (uint32_t r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+    if (planes == ~0u) {
+      for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+    }
+  }
+}
+
+PLANAR16_NARROWING_VECTORS void or_plane_bytes(const uint32_t* __restrict words, uint8_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t any = words[i] | words[i] >> 16;
+    any |= any >> 8;
+    out[i] = static_cast<uint8_t>(any);
+  }
+}
+
+}  // namespace
+
+// Masked byte rows in write mode 0 without rotation or set/reset: each word takes the
+// update of its own data byte, with the function fixed, so the loop vectorizes.
+template <uint8_t kFunction>
+PLANAR16_WIDE_VECTORS void EmulatedAdapter::write_data_words(uint32_t* __restrict words,
+                                                             const uint8_t* __restrict data, size_t n,
+                                                             uint32_t mask) {
+  static constexpr FunctionSelect kSelect = select_of(kFunction);
+  for (size_t i = 0; i < n; ++i) {
+    const WordUpdate u = update_for(kSelect, {kReplicated[data[i]], mask});
+    words[i] = (words[i] & u.keep) ^ u.flip;
+  }
+}
+
+void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+  uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
+  if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
+  const uint32_t mask = bit_mask_ & map_mask_;
+  const size_t n = data.size();
+  latch_ = words[n - 1];
+  switch (function_) {
+    case 0: write_data_words<0>(words, data.data(), n, mask); break;
+    case 1: write_data_words<1>(words, data.data(), n, mask); break;
+    case 2: write_data_words<2>(words, data.data(), n, mask); break;
+    default: write_data_words<3>(words, data.data(), n, mask); break;
+  }
+}
+
+// Write mode 1 stores the latch, the word just read, in the enabled planes. Runs that
+// overlap go up one address at a time, as the byte loop does.
+void EmulatedAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+                               uint16_t to_offset, uint32_t count) {
+  const uint32_t* const from = count == 0 || write_mode_ != 1 ? nullptr : mapped_words(from_segment, from_offset, count);
+  uint32_t* const to = from == nullptr ? nullptr : mapped_words(to_segment, to_offset, count);
+  if (to == nullptr) return VideoAdapter::move_run(from_segment, from_offset, to_segment, to_offset, count);
+  const uint32_t planes = map_mask_;
+  const bool apart = to + count <= from || from + count <= to;
+  if (apart) {
+    copy_words(to, from, count, planes);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+  }
+  latch_ = from[count - 1];
+}
+
+// Rows whose source and target blocks lie apart and wholly mapped go as word loops.
+void EmulatedAdapter::move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride,
+                                uint16_t to_segment, uint16_t to_offset, uint16_t to_stride, uint32_t count,
+                                uint32_t rows) {
+  const auto span = [&](uint16_t stride) { return uint64_t{rows - 1} * stride + count; };
+  const bool plain = count != 0 && rows != 0 && write_mode_ == 1 && span(from_stride) <= kWindowSize &&
+                     span(to_stride) <= kWindowSize;
+  const uint32_t* const from =
+      plain ? mapped_words(from_segment, from_offset, static_cast<uint32_t>(span(from_stride))) : nullptr;
+  uint32_t* const to = from != nullptr ? mapped_words(to_segment, to_offset, static_cast<uint32_t>(span(to_stride))) : nullptr;
+  if (to == nullptr || !(to + span(to_stride) <= from || from + span(from_stride) <= to)) {
+    return VideoAdapter::move_rows(from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
+                                   rows);
+  }
+  copy_word_rows(to, to_stride, from, from_stride, count, rows, map_mask_);
+  latch_ = from[size_t{rows - 1} * from_stride + count - 1];
+}
+
+void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
+  if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
+  or_plane_bytes(words, out.data(), out.size());
+  latch_ = words[out.size() - 1];
+  write_port(planar16::kGraphicsIndexPort, kGraphicsReadMapSelect);
+  write_port(planar16::kGraphicsDataPort, 0);
 }
 
 bool EmulatedAdapter::plain_data_writes() const {

@@ -24,17 +24,24 @@
 
 namespace planar16::pc {
 
+using SequencerValues = std::array<uint8_t, kSequencerRegisterCount>;
+using GraphicsValues = std::array<uint8_t, kGraphicsRegisterCount>;
+
 // The sequencer (0-4) and graphics controller (0-8) values of the 80-column text mode.
-inline constexpr std::array<uint8_t, 5> kTextModeSequencer = {0x03, 0x00, 0x03, 0x00, 0x02};
-inline constexpr std::array<uint8_t, 9> kTextModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                                             0x10, 0x0E, 0x00, 0xFF};
+inline constexpr SequencerValues kTextModeSequencer = {0x03, 0x00, 0x03, 0x00, 0x02};
+inline constexpr GraphicsValues kTextModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
+
+// The bits each register implements, as a standard adapter has them: the others are
+// dropped when written and read back as 0.
+inline constexpr SequencerValues SequencerImplementedBits = {0x03, 0x3D, 0x0F, 0x3F, 0x0E};
+inline constexpr GraphicsValues GraphicsImplementedBits = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
 
 class EmulatedAdapter final : public planar16::VideoAdapter {
  public:
   static constexpr uint32_t kPlaneBytes = 0x20000;
   static constexpr int kPlanes = 4;
-  static constexpr int kSequencerRegisters = 5;
-  static constexpr int kGraphicsRegisters = 9;
+  static constexpr int kSequencerRegisters = kSequencerRegisterCount;
+  static constexpr int kGraphicsRegisters = kGraphicsRegisterCount;
   static constexpr uint32_t kBytesPerRow = 128;
 
   EmulatedAdapter();
@@ -53,6 +60,12 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
                            uint8_t data) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override;
+  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override;
+  void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
+                uint32_t count) override;
+  void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                 uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) override;
+  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.
   void clear_planes();
@@ -76,10 +89,23 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
     uint32_t base;
   };
   static constexpr Window kUnmapped = {0, 0, 0};
-  // What a latch-loading read and a write of one data byte do to the word read.
+  // What a write of one data byte makes of the latch: (latch AND keep) XOR flip, in the
+  // planes of the map mask; the other planes keep their old bytes.
   struct WordUpdate {
     uint32_t keep;
     uint32_t flip;
+  };
+  // The write mode's source word and the bits of it the write takes (bit mask and map
+  // mask, and in write mode 3 the rotated data).
+  struct Source {
+    uint32_t value;
+    uint32_t mask;
+  };
+  // The function select as the form of its WordUpdate (see FunctionForms in vga.cpp).
+  struct FunctionSelect {
+    bool clears_mask;
+    uint32_t keep_select;
+    uint32_t flip_select;
   };
 
   void write_sequencer(uint8_t value);
@@ -90,11 +116,22 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
 
   uint8_t rotated(uint8_t data) const;
   bool plain_data_writes() const;
-  uint32_t combine(uint32_t value, uint32_t latch) const;
+  Source source(uint8_t data) const;
+  static constexpr FunctionSelect select_of(uint8_t function);
+  static constexpr WordUpdate update_for(const FunctionSelect& function, Source source);
+  WordUpdate update_for(uint8_t data) const;
+  template <class Update>
+  void apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes, Update update);
+  template <uint8_t kFunction>
+  void apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes);
+  template <uint8_t kFunction>
+  static void write_data_words(uint32_t* __restrict words, const uint8_t* __restrict data, size_t n, uint32_t mask);
   uint32_t written_word(uint32_t old, uint8_t data) const;
-  WordUpdate run_update(uint8_t data) const;
   uint8_t read_result(uint32_t word) const;
   void update_words(uint32_t address, uint32_t count, WordUpdate update);
+  // The plane words behind offsets offset .. offset + count − 1 of a segment when all of
+  // them are mapped without wrapping past FFFFh, else null.
+  uint32_t* mapped_words(uint16_t segment, uint16_t offset, uint32_t count);
   template <class Visit>
   void for_each_mapped(const Window& window, uint16_t offset, uint32_t count, Visit visit);
 
@@ -118,7 +155,7 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   uint32_t colour_dont_care_ = 0;
   uint32_t bit_mask_ = 0;
   uint8_t rotate_count_ = 0;
-  uint8_t function_ = 0;
+  uint8_t function_ = 0;  // function select: 0 replace, 1 AND, 2 OR, 3 XOR
   uint8_t read_map_ = 0;
   uint8_t write_mode_ = 0;
   uint8_t read_mode_ = 0;

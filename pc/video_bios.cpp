@@ -8,10 +8,9 @@ constexpr uint8_t kKeepMemory = 0x80;
 
 // Mode 5Fh: planar, all planes enabled, write and read mode 0, no rotation, replace,
 // no set/reset, bit mask FFh, colour don't care 0Fh, memory map A000h 64 KB
-// (register 6 bits 2-3 = 01) with the graphics mode bit.
-constexpr std::array<uint8_t, 5> kGraphicsModeSequencer = {0x03, 0x01, 0x0F, 0x00, 0x06};
-constexpr std::array<uint8_t, 9> kGraphicsModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                                          0x00, 0x05, 0x0F, 0xFF};
+// (memory map select 01) with the graphics mode bit.
+constexpr SequencerValues kGraphicsModeSequencer = {0x03, 0x01, 0x0F, 0x00, 0x06};
+constexpr GraphicsValues kGraphicsModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
 
 // Text columns (AH of 0Fh) of the standard modes; 80 for the rest.
 uint8_t columns_of(uint8_t mode) {

@@ -11,16 +11,12 @@
 namespace planar16 {
 namespace {
 
-struct ColoursTest : ::testing::Test {
-  ColoursTest() { h.handshake(kRequestColourCount); }
+// On a loaded host; ColoursOnScreen in graphics mode, where pixels are drawn.
+template <class StartingHost>
+struct ColoursOn : ::testing::Test {
   void call(std::string_view name, std::initializer_list<uint16_t> words = {}) {
     const host::CallResult r = h.call(name, words);
     ASSERT_TRUE(r.returned) << r.error;
-  }
-  void enter() {
-    ASSERT_TRUE(h.call_with_buffers("enter_graphics", 1).call.returned);
-    call("set_clip", {0, 0, 1023, 767});
-    call("set_origin", {0, 0});
   }
   // Plots logical (x, y) in the current colour and mode.
   void plot(int16_t x, int16_t y) {
@@ -32,8 +28,10 @@ struct ColoursTest : ::testing::Test {
   uint8_t pixel(int x, int y) { return h.pc().adapter().pixel(x, y); }
   uint8_t get_colour() { return h.call("get_colour", {}).byte(); }
   Driver& d() { return h.driver(); }
-  host::Host h;
+  StartingHost h;
 };
+using ColoursTest = ColoursOn<host::LoadedHost>;
+using ColoursOnScreen = ColoursOn<host::GraphicsHost>;
 
 TEST_F(ColoursTest, GetColourBeforeAnySetColourIsFifteen) { EXPECT_EQ(get_colour(), 15); }
 
@@ -51,8 +49,7 @@ TEST_F(ColoursTest, SetColourStoresTheColourAndItsPlaneMask) {
   }
 }
 
-TEST_F(ColoursTest, ColourSevenIsPixelValueEightAndEightIsSeven) {
-  enter();
+TEST_F(ColoursOnScreen, ColourSevenIsPixelValueEightAndEightIsSeven) {
   call("set_colour", {7});
   plot(1, 1);
   call("set_colour", {8});
@@ -80,8 +77,7 @@ TEST_F(ColoursTest, HighlightMapsEveryColourButZeroToFifteenWithXor) {
   EXPECT_EQ(d().video.plane_mask, 0x00);
 }
 
-TEST_F(ColoursTest, HighlightInvertsAndColourZeroChangesNothing) {
-  enter();
+TEST_F(ColoursOnScreen, HighlightInvertsAndColourZeroChangesNothing) {
   call("set_colour", {5});
   plot(10, 10);
   call("highlight_mode");
@@ -98,8 +94,7 @@ TEST_F(ColoursTest, HighlightInvertsAndColourZeroChangesNothing) {
   EXPECT_EQ(pixel(11, 10), 0);
 }
 
-TEST_F(ColoursTest, NormalAfterHighlightKeepsPlaneMaskFifteenUntilSetColour) {
-  enter();
+TEST_F(ColoursOnScreen, NormalAfterHighlightKeepsPlaneMaskFifteenUntilSetColour) {
   call("set_colour", {2});
   call("highlight_mode");
   call("normal_mode");
@@ -112,8 +107,7 @@ TEST_F(ColoursTest, NormalAfterHighlightKeepsPlaneMaskFifteenUntilSetColour) {
   EXPECT_EQ(pixel(20, 20), 15);  // OR: drawing again changes nothing
 }
 
-TEST_F(ColoursTest, XorTwiceRestoresTheScreen) {
-  enter();
+TEST_F(ColoursOnScreen, XorTwiceRestoresTheScreen) {
   call("set_colour", {6});
   plot(30, 600);
   call("highlight_mode");
@@ -139,13 +133,12 @@ TEST_F(ColoursTest, RestoreMapsTheSavedColourThroughTheMapInForce) {
   EXPECT_EQ(d().video.plane_mask, 0x04);
 }
 
-TEST_F(ColoursTest, ColourSetupProgramsPlaneMaskAndFunction) {
-  enter();
+TEST_F(ColoursOnScreen, ColourSetupProgramsPlaneMaskAndFunction) {
   call("set_colour", {8});
   call("xor_mode");
   colour_setup(d().video);
-  EXPECT_EQ(h.pc().adapter().sequencer(2), 0x07);
-  EXPECT_EQ(h.pc().adapter().graphics(3), 0x18);
+  EXPECT_EQ(h.pc().adapter().sequencer(kSequencerMapMask), 0x07);
+  EXPECT_EQ(h.pc().adapter().graphics(kGraphicsDataRotate), kFunctionXor);
 }
 
 }  // namespace

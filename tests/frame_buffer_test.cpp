@@ -1,9 +1,12 @@
 // Pixel addressing through the two windows, the register set-ups and the pixel write.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "driver.hpp"
 #include "pc/emulated_pc.hpp"
 #include "video/frame_buffer.hpp"
+#include "video/walks.hpp"
 
 namespace planar16 {
 namespace {
@@ -12,7 +15,7 @@ namespace {
 struct GraphicsAdapter : ::testing::Test {
   GraphicsAdapter() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
+    map_both_windows(d.video);
   }
   pc::EmulatedPc pc;
   Driver d{pc.platform()};
@@ -70,22 +73,30 @@ TEST_F(GraphicsAdapter, XorTwiceRestoresAllPlanes) {
   EXPECT_EQ(pc.adapter().pixel(100, 600), 6);
 }
 
-TEST_F(GraphicsAdapter, WalkingDownSwitchesWindowsOnceBetweenRows511And512) {
-  PixelAddress at = locate_pixel(d.video, 40, 510);
-  int switches = 0;
-  for (int16_t y = 510; y < 513; ++y) {
-    const uint16_t before = d.video.current_window;
-    const auto next = static_cast<uint16_t>(at.offset + kBytesPerRow);
-    if (next < at.offset) {
-      forget_window(d.video);
-      select_window_b(d.video);
-    }
-    at.offset = next;
-    switches += d.video.current_window != before;
-    EXPECT_EQ(at.offset, RowTable[y + 1] + 5);
+// Down column 40 from row 510 to 513 with walk_rows, then back up with step_up: the
+// window changes once each way, between rows 511 and 512, and each row's byte is the
+// one of its own pixel.
+TEST_F(GraphicsAdapter, WalksChangeTheWindowOnlyBetweenRows511And512) {
+  d.video.plane_mask = 0x0F;
+  colour_setup(d.video);
+  std::vector<uint16_t> windows;
+  walk_rows(d.video, locate_pixel(d.video, 40, 510).offset, 510, 513, [&](uint16_t offset, int16_t y) {
+    windows.push_back(d.video.current_window);
+    EXPECT_EQ(offset, RowTable[y] + 5) << y;
+    masked_write(d.video, offset, BitMask[0]);
+  });
+  flush_video_writes(d.video);
+  EXPECT_EQ(windows, (std::vector<uint16_t>{kWindowA, kWindowA, kWindowB, kWindowB}));
+  for (int y = 509; y <= 514; ++y) EXPECT_EQ(pc.adapter().pixel(40, y), y >= 510 && y <= 513 ? 15 : 0) << y;
+
+  windows.clear();
+  uint16_t offset = locate_pixel(d.video, 40, 513).offset;
+  for (int y = 513; y >= 510; --y) {
+    windows.push_back(d.video.current_window);
+    EXPECT_EQ(offset, RowTable[y] + 5) << y;
+    step_up(d.video, offset);
   }
-  EXPECT_EQ(switches, 1);
-  EXPECT_EQ(d.video.current_window, kWindowB);
+  EXPECT_EQ(windows, (std::vector<uint16_t>{kWindowB, kWindowB, kWindowA, kWindowA}));
 }
 
 TEST_F(GraphicsAdapter, PixelsOffTheScreenAreNotWritten) {
@@ -102,17 +113,17 @@ TEST_F(GraphicsAdapter, SetUpsProgramTheirRegisters) {
   d.video.plane_mask = 0x0B;
   d.video.raster_function = kFunctionXor;
   colour_setup(d.video);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0B);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionXor);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x0B);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionXor);
   clear_setup(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionAnd);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x0F);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionAnd);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x0F);
   latch_copy_setup(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5) & 0x03, 0x01);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode) & 0x03, kWriteMode1);
   normal_reset(d.video);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
 }
 
 }  // namespace

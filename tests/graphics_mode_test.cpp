@@ -46,9 +46,8 @@ int allocated_blocks(host::Host& h) {
 }
 
 struct Loaded : ::testing::Test {
-  Loaded() { h.handshake(kRequestColourCount); }
   const GraphicsModeState& g() { return h.driver().graphics; }
-  host::Host h;
+  host::LoadedHost h;
 };
 
 struct TableSize {
@@ -63,8 +62,7 @@ class ScaleTableBlock : public ::testing::TestWithParam<TableSize> {};
 
 TEST_P(ScaleTableBlock, IsSizedByMaxScaleAndPlacedHigh) {
   const TableSize c = GetParam();
-  host::Host h;
-  h.handshake(kRequestColourCount);
+  host::LoadedHost h;
   const int before = allocated_blocks(h);
   const host::BuffersCall r = call_with_buffers(h, "acquire_buffers", c.max_scale);
   EXPECT_EQ(r.status, 0);
@@ -131,7 +129,7 @@ TEST_F(Loaded, EnterGraphicsSwitchesModeAndResetsScaleAndColourMode) {
   EXPECT_EQ(g().graphics_active, 0xFF);
   EXPECT_EQ(g().saved_video_mode, pc::EmulatedVideoBios::kInitialMode);
   EXPECT_EQ(g().saved_video_page, 2);
-  EXPECT_EQ(h.pc().adapter().graphics(6) & 0x0C, 0);  // memory at A000h–BFFFh
+  EXPECT_EQ(h.pc().adapter().graphics(kGraphicsMiscellaneous) & kMemoryMapSelect, 0);  // memory at A000h–BFFFh
   EXPECT_EQ(h.driver().video.raster_function, 0x10);
   EXPECT_EQ(h.driver().drawing.scale, 1);
 }
@@ -224,32 +222,36 @@ TEST_F(Loaded, AfterLeavingANewTableIsSizedByTheNewMaxScale) {
   EXPECT_EQ(allocated_size(h, g().scale_table_segment), 0x1001);
 }
 
-// Out of memory, with the largest free block cut down to `free` paragraphs.
+// Out of memory, with the largest free block cut down to `free` paragraphs; with
+// `mode_on`, after an enter_graphics without a table has put the mode on.
 struct Starved {
   uint16_t free;
   std::string_view operation;
   uint16_t max_scale;
   uint8_t status;
   bool table, scratch;
+  bool mode_on = false;
 };
 
 void PrintTo(const Starved& c, std::ostream* os) {
-  *os << c.operation << " max_scale " << c.max_scale << " free " << c.free;
+  *os << c.operation << " max_scale " << c.max_scale << " free " << c.free << (c.mode_on ? " mode on" : "");
 }
 
 class OutOfMemory : public ::testing::TestWithParam<Starved> {};
 
 TEST_P(OutOfMemory, ReportsTheStatusAndKeepsWhatItGot) {
   const Starved c = GetParam();
-  host::Host h(host::HostOptions{.free_paragraphs = c.free});
-  h.handshake(kRequestColourCount);
+  host::LoadedHost h(host::HostOptions{.free_paragraphs = c.free});
+  if (c.mode_on) call_with_buffers(h, "enter_graphics", 1);
   h.call("xor_mode", {});
   const host::BuffersCall r = call_with_buffers(h, c.operation, c.max_scale);
   const GraphicsModeState& g = h.driver().graphics;
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(g.scale_table_segment != 0, c.table);
   EXPECT_EQ(h.driver().drawing.table_scale, 0xFFFF);
-  EXPECT_EQ(r.scratch_segment, c.scratch ? g.scratch_start.segment : kNotWrittenWord);
+  // With the mode on, a missing table ends the buffers' part before the scratch segment.
+  const bool segment_written = c.scratch && !c.mode_on;
+  EXPECT_EQ(r.scratch_segment, segment_written ? g.scratch_start.segment : kNotWrittenWord);
   EXPECT_EQ(g.scratch_start.segment != 0, c.scratch);
   // acquire_buffers stops before normal_mode only when the table is missing.
   const bool normal = c.operation == "enter_graphics" || c.table || c.max_scale == 1;
@@ -267,11 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
         Starved{0x402, "acquire_buffers", 1, 0, false, true},
         // The mode switch sets the scratch buffer up again and overwrites the table's 8.
         Starved{0x500, "enter_graphics", 0, 0, false, true},
-        Starved{0x300, "enter_graphics", 1, 8, false, false}));
+        Starved{0x300, "enter_graphics", 1, 8, false, false},
+        // With the mode already on, the table's 8 is written over with 0 all the same.
+        Starved{0x500, "enter_graphics", 0, 0, false, true, true}));
 
 TEST(OutOfMemoryTable, WithoutATableOnlyDivisorOneIsUsable) {
-  host::Host h(host::HostOptions{.free_paragraphs = 0x500});
-  h.handshake(kRequestColourCount);
+  host::LoadedHost h(host::HostOptions{.free_paragraphs = 0x500});
   EXPECT_EQ(call_with_buffers(h, "enter_graphics", 0).status, 0);
   h.call("set_scale", {2});
   EXPECT_EQ(h.call("get_scale", {}).word(), 1);
@@ -373,8 +376,8 @@ TEST_F(ScreenClear, ClearsTheScreenAndTheArrowBackgroundButNotTheSavedRegion) {
   for (uint32_t a = 0; a < pc::EmulatedAdapter::kPlaneBytes; ++a) {
     ASSERT_EQ(words[a], a < kFirstKept ? 0u : kAllSet) << std::hex << a;
   }
-  EXPECT_EQ(pc.adapter().graphics(3), 0x10);
-  EXPECT_EQ(pc.adapter().graphics(5), 0x00);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsMode), kWriteMode0);
 }
 
 TEST_F(ScreenClear, WithoutTheScratchBufferTheModeIsOnButTheScreenStays) {

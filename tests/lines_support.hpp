@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -239,7 +242,7 @@ class Reference {
       }
   }
 
- private:
+ protected:
   static int16_t w16(int v) { return static_cast<int16_t>(v); }
 
   static bool on_screen(int x, int y) { return x >= 0 && x <= 1023 && y >= 0 && y <= 767; }
@@ -262,56 +265,49 @@ class Reference {
     put(x, y, static_cast<uint8_t>(xor_function ? v ^ (plane_mask & 15) : v | (plane_mask & 15)));
   }
 
-  int out_code(Point p) const {
+  // The clip as its rules read, on [x, y] pairs so that one rule serves both axes: an
+  // end beyond a window's maximum has the axis's high bit (8 for y, 2 for x), else one
+  // below its minimum the low bit (4, 1); B's code is taken once; A moves along the
+  // segment onto the bound of the highest bit it has, by the quotient truncated toward
+  // zero; when A is inside, the ends change places.
+  using Ends = std::array<int16_t, 2>;
+
+  int out_code(const Ends& p) const {
+    const int16_t lo[] = {xmin, ymin}, hi[] = {xmax, ymax};
+    const int high_bit[] = {2, 8}, low_bit[] = {1, 4};
     int code = 0;
-    if (p.y > ymax) {
-      code = 8;
-    } else if (p.y < ymin) {
-      code = 4;
-    }
-    if (p.x > xmax) {
-      code |= 2;
-    } else if (p.x < xmin) {
-      code |= 1;
+    for (int axis = 0; axis < 2; ++axis) {
+      if (p[axis] > hi[axis]) {
+        code |= high_bit[axis];
+      } else if (p[axis] < lo[axis]) {
+        code |= low_bit[axis];
+      }
     }
     return code;
   }
 
-  static int16_t quotient(int16_t a, int16_t b, int16_t c) {
-    const int32_t q = int32_t{a} * int32_t{b} / int32_t{c};
-    EXPECT_TRUE(q >= -32768 && q <= 32767) << "clip quotient " << q;
-    return static_cast<int16_t>(q);
-  }
-
-  bool clip(Point& a, Point& b) {
-    const int code_b_once = out_code(b);
-    int code_b = code_b_once;
+  bool clip(Point& pa, Point& pb) {
+    Ends a{pa.x, pa.y}, b{pb.x, pb.y};
+    int code_b = out_code(b);
     for (int moves = 0;; ++moves) {
       int code_a = out_code(a);
       if ((code_a & code_b) != 0) return false;
-      if (code_a == 0 && code_b == 0) return true;
-      if (code_a == 0) {
-        std::swap(a, b);
-        code_a = code_b;
-        code_b = 0;
+      if ((code_a | code_b) == 0) {
+        pa = {a[0], a[1]}, pb = {b[0], b[1]};
+        return true;
       }
+      if (code_a == 0) std::swap(a, b), std::swap(code_a, code_b);
       if (moves == 4) {
         ADD_FAILURE() << "the clip needs a fifth move";
         return false;
       }
-      if (code_a & 8) {
-        a.x = w16(a.x + quotient(w16(b.x - a.x), w16(ymax - a.y), w16(b.y - a.y)));
-        a.y = ymax;
-      } else if (code_a & 4) {
-        a.x = w16(a.x + quotient(w16(b.x - a.x), w16(ymin - a.y), w16(b.y - a.y)));
-        a.y = ymin;
-      } else if (code_a & 2) {
-        a.y = w16(a.y + quotient(w16(b.y - a.y), w16(xmax - a.x), w16(b.x - a.x)));
-        a.x = xmax;
-      } else {
-        a.y = w16(a.y + quotient(w16(b.y - a.y), w16(xmin - a.x), w16(b.x - a.x)));
-        a.x = xmin;
-      }
+      const int bit = code_a & 8 ? 8 : code_a & 4 ? 4 : code_a & 2 ? 2 : 1;
+      const int axis = bit >= 4 ? 1 : 0, other = 1 - axis;
+      const int16_t bound = bit == 8 ? ymax : bit == 4 ? ymin : bit == 2 ? xmax : xmin;
+      const int32_t q = int32_t{w16(b[other] - a[other])} * w16(bound - a[axis]) / w16(b[axis] - a[axis]);
+      EXPECT_TRUE(q >= -32768 && q <= 32767) << "clip quotient " << q;
+      a[other] = w16(a[other] + q);
+      a[axis] = bound;
     }
   }
 
@@ -382,19 +378,9 @@ inline Pixels box(int x1, int y1, int x2, int y2) {
 // A word argument as the host pushes it.
 inline uint16_t w(int v) { return static_cast<uint16_t>(v); }
 
-// A host that has entered graphics mode; the clip window is the screen at scale 1.
+// A host in graphics mode, with a ScaleTable up to divisor 64; the clip window is the
+// screen at scale 1.
 struct HostScreen : ::testing::Test {
-  HostScreen() {
-    h.handshake(kRequestColourCount);
-    enter(64);
-    call("set_clip", {0, 0, 1023, 767});
-  }
-
-  void enter(uint16_t max_scale) {
-    const host::BuffersCall r = h.call_with_buffers("enter_graphics", max_scale);
-    ASSERT_TRUE(r.call.returned) << r.call.error;
-  }
-
   // Calls `name`, checking that it came back having removed its parameters.
   void call(std::string_view name, const std::vector<int>& args = {}) {
     std::vector<uint16_t> words;
@@ -405,6 +391,35 @@ struct HostScreen : ::testing::Test {
   }
 
   Pixels lit() { return lit_pixels(h.pc().adapter()); }
+  // The same drawing state in the driver and in the reference.
+  struct DrawingSetUp {
+    int scale, xmin, ymin, xmax, ymax, origin_x, origin_y, colour;
+    bool xor_function;
+  };
+  void set_up(const DrawingSetUp& u, Reference& ref) {
+    call("set_scale", {u.scale});
+    call("set_clip", {u.xmin, u.ymin, u.xmax, u.ymax});
+    call("set_origin", {u.origin_x, u.origin_y});
+    call("set_colour", {u.colour});
+    call(u.xor_function ? "xor_mode" : "normal_mode");
+    const auto i16 = [](int v) { return static_cast<int16_t>(v); };
+    ref.scale = static_cast<uint16_t>(u.scale);
+    ref.xmin = i16(u.xmin), ref.ymin = i16(u.ymin), ref.xmax = i16(u.xmax), ref.ymax = i16(u.ymax);
+    ref.origin_x = i16(u.origin_x), ref.origin_y = i16(u.origin_y);
+    ref.plane_mask = h.driver().video.plane_mask;
+    ref.xor_function = u.xor_function;
+  }
+
+  // Where the screen first differs from the reference's, for a failure message.
+  std::string first_difference(const Reference& ref) {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if (pixel(x, y) != ref.pixel(x, y))
+          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
+                                       << int{ref.pixel(x, y)})
+              .str();
+    return "off-screen memory written";
+  }
   uint8_t pixel(int x, int y) { return h.pc().adapter().pixel(x, y); }
   Pixel cp() { return {h.driver().drawing.cp_x, h.driver().drawing.cp_y}; }
   std::vector<uint32_t> planes() {
@@ -412,7 +427,7 @@ struct HostScreen : ::testing::Test {
     return {words.begin(), words.end()};
   }
 
-  host::Host h;
+  host::GraphicsHost h{64};
 };
 
 }  // namespace planar16::test

@@ -129,6 +129,37 @@ TEST_F(Lines, TheClipQuotientIsTruncatedTowardZero) {
   EXPECT_EQ(cp(), (Pixel{150, 260}));
 }
 
+// Clips worked out by hand against the window (0, 0)–(100, 100), so that a mistake the
+// driver and the per-pixel reference share would still show: the ends drawn, in the
+// order the clip leaves them.
+TEST_F(Lines, HandComputedClips) {
+  call("set_clip", {0, 0, 100, 100});
+  struct Case {
+    std::array<int, 4> segment, drawn;
+  };
+  const Case cases[] = {
+      // A (code 1) moves first: q = 50 × 50 ÷ 200 = 12, A = (0, 42); then B (code 2):
+      // q = (−38 × −50) ÷ −150 = −12, B = (100, 68).
+      {{-50, 30, 150, 80}, {100, 68, 0, 42}},
+      // A onto x = 0: q = (−70 × 20) ÷ 70 = −20, (0, 30); B onto y = 0: (−50 × 20) ÷ 50 = −20, (30, 0).
+      {{-20, 50, 50, -20}, {30, 0, 0, 30}},
+      // B has code 10: y first, q = (−200 × −30) ÷ −80 = −75, (175, 100); then x, q = (−50 × −75) ÷ −125 = −30, (100, 70).
+      {{50, 50, 250, 130}, {100, 70, 50, 50}},
+      // q = (−37 × 90) ÷ 100 = −33.3, truncated to −33, not floored to −34: (0, 14).
+      {{10, 10, -90, 47}, {0, 14, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.segment[0] << "," << c.segment[1] << " " << c.segment[2] << ","
+                                    << c.segment[3]);
+    call("clear_rect", {0, 0, 100, 100});
+    call("line", {c.segment[0], c.segment[1], c.segment[2], c.segment[3]});
+    EXPECT_EQ(lit(), model_line(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3]));
+    call("clear_rect", {0, 0, 100, 100});
+    call("dashed_line", {c.segment[0], c.segment[1], c.segment[2], c.segment[3]});
+    EXPECT_EQ(lit(), model_line(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3], true));
+  }
+}
+
 TEST_F(Lines, ASegmentPassingBeyondACornerIsRejected) {
   call("set_clip", {100, 100, 200, 200});
   for (const auto& [x1, y1, x2, y2] : std::vector<std::array<int, 4>>{
@@ -188,15 +219,6 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
   std::mt19937 rng(2024);
   const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const auto i16 = [](int v) { return static_cast<int16_t>(v); };
-  const auto first_difference = [&]() -> std::string {
-    for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x)
-        if (pixel(x, y) != ref.pixel(x, y))
-          return (std::ostringstream() << "(" << x << ", " << y << ") is " << int{pixel(x, y)} << ", not "
-                                       << int{ref.pixel(x, y)})
-              .str();
-    return "off-screen memory written";
-  };
   for (int round = 0; round < 80; ++round) {
     // A window of device size columns × rows at the origin, whose logical extent lies
     // within the scale's table span.
@@ -209,18 +231,9 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
     const int xmin = uniform(-20000, std::min(20000, 32000 - x_extent));
     const int ymin = uniform(-20000, std::min(20000, 32000 - y_extent));
     const int xmax = xmin + x_extent, ymax = ymin + y_extent;
-    call("set_scale", {s});
-    call("set_clip", {xmin, ymin, xmax, ymax});
-    call("set_origin", {ox, oy});
     const int colour = uniform(0, 15);
-    call("set_colour", {colour});
     const bool xor_function = uniform(0, 2) == 0;
-    call(xor_function ? "xor_mode" : "normal_mode");
-    ref.scale = static_cast<uint16_t>(s);
-    ref.xmin = i16(xmin), ref.ymin = i16(ymin), ref.xmax = i16(xmax), ref.ymax = i16(ymax);
-    ref.origin_x = i16(ox), ref.origin_y = i16(oy);
-    ref.plane_mask = h.driver().video.plane_mask;
-    ref.xor_function = xor_function;
+    set_up({s, xmin, ymin, xmax, ymax, ox, oy, colour, xor_function}, ref);
 
     // Inside, around, on a bound or far away; never beyond ±32000, so that every
     // difference, wide strokes included, fits in 16 bits.
@@ -282,7 +295,7 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
       const auto words = h.pc().adapter().words();
       ASSERT_TRUE(std::equal(ref.words.begin(), ref.words.end(), words.begin()) &&
                   test::offscreen_untouched(h.pc().adapter()))
-          << first_difference();
+          << first_difference(ref);
     }
   }
 }

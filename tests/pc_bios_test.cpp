@@ -37,7 +37,7 @@ TEST_F(PcBios, Mode5FLeavesTheAdapterAsABiosModeSetDoesAndClearsThePlanes) {
   mark_memory();
   bios.set_video_mode(0x5F);
 
-  EXPECT_EQ(adapter.sequencer(2), 0x0F);  // map mask
+  EXPECT_EQ(adapter.sequencer(kSequencerMapMask), 0x0F);  // map mask
   struct Register {
     int index;
     uint8_t value;
@@ -61,7 +61,7 @@ TEST_F(PcBios, Mode5FWithBit7KeepsVideoMemory) {
   mark_memory();
   bios.set_video_mode(0xDF);
   EXPECT_EQ(bios.get_video_mode().mode, 0x5F);
-  EXPECT_EQ(adapter.graphics(6), 0x05);
+  EXPECT_EQ(adapter.graphics(kGraphicsMiscellaneous), 0x05);
   EXPECT_EQ(adapter.words()[0x1FFFF], 0xA5A5A5A5u);
 }
 
@@ -72,7 +72,7 @@ TEST_F(PcBios, TextModesMapMemoryAtB800Again) {
     const VideoModeInfo info = bios.get_video_mode();
     EXPECT_EQ(info.mode, mode);
     EXPECT_EQ(info.columns, 80);
-    EXPECT_EQ((adapter.graphics(6) >> 2) & 3, 3);
+    EXPECT_EQ((adapter.graphics(kGraphicsMiscellaneous) & kMemoryMapSelect) >> 2, 3);
     EXPECT_EQ(adapter.read_memory(kWindowA, 0), 0xFF);
   }
 }
@@ -82,8 +82,8 @@ TEST_F(PcBios, OtherModesAreRecordedWithoutTouchingTheAdapter) {
   mark_memory();
   bios.set_video_mode(0x12);
   EXPECT_EQ(bios.get_video_mode().mode, 0x12);
-  EXPECT_EQ(adapter.graphics(6), 0x05);
-  EXPECT_EQ(adapter.sequencer(2), 0x0F);
+  EXPECT_EQ(adapter.graphics(kGraphicsMiscellaneous), 0x05);
+  EXPECT_EQ(adapter.sequencer(kSequencerMapMask), 0x0F);
   EXPECT_EQ(adapter.words()[0], 0xA5A5A5A5u);
 }
 

@@ -71,6 +71,38 @@ TEST_F(PcDos, AdjacentFreeBlocksAreMergedOnTheWayToTheFirstFit) {
   EXPECT_EQ(dos.blocks()[1], (BlockInfo{0x0951, 0, 0x301 - 0x250 - 1, false}));
 }
 
+// Blocks A (10h), B (20h), C (100h), D (200h), E (10h), then A, B and D freed: A and B
+// lie side by side, a run of 31h paragraphs. The first run large enough is taken, also
+// when it is exactly large enough (no remainder block), and the runs passed over on the
+// way are merged into one block.
+TEST_F(PcDos, TheFirstFitTakesTheFirstRunLargeEnoughAndMergesThoseItPasses) {
+  struct Case {
+    uint16_t request, segment;
+    std::vector<BlockInfo> blocks;
+  };
+  constexpr uint16_t kRest = kEnd - 0x0A46;
+  const Case cases[] = {
+      {0x31, 0x0701, {{0x0700, kOwner, 0x31, false}, {0x0732, kOwner, 0x100, false}, {0x0833, 0, 0x200, false},
+                      {0x0A34, kOwner, 0x10, false}, {0x0A45, 0, kRest, true}}},
+      {0x200, 0x0834, {{0x0700, 0, 0x31, false}, {0x0732, kOwner, 0x100, false}, {0x0833, kOwner, 0x200, false},
+                       {0x0A34, kOwner, 0x10, false}, {0x0A45, 0, kRest, true}}},
+      {0x100, 0x0834, {{0x0700, 0, 0x31, false}, {0x0732, kOwner, 0x100, false}, {0x0833, kOwner, 0x100, false},
+                       {0x0934, 0, 0xFF, false}, {0x0A34, kOwner, 0x10, false}, {0x0A45, 0, kRest, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.request);
+    Memory fresh_memory;
+    DosArena arena{fresh_memory, kFirst, kEnd};
+    std::vector<uint16_t> segments;
+    for (const uint16_t size : {0x10, 0x20, 0x100, 0x200, 0x10}) segments.push_back(arena.allocate_memory(size).segment);
+    for (const int freed : {0, 1, 3}) ASSERT_EQ(arena.free_memory(segments[freed]), DosError::none);
+    const DosAllocation result = arena.allocate_memory(c.request);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.segment, c.segment);
+    EXPECT_EQ(arena.blocks(), c.blocks);
+  }
+}
+
 TEST_F(PcDos, ARemainderOfOneParagraphBecomesAnEmptyFreeBlock) {
   EXPECT_EQ(allocate(kWhole - 1), 0x0701);
   EXPECT_EQ(dos.blocks(), (std::vector<BlockInfo>{{kFirst, kOwner, kWhole - 1, false},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -30,8 +31,8 @@ std::vector<uint32_t> snapshot(const EmulatedAdapter& adapter) {
 class PcVga : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_graphics(adapter, 6, 0x01);  // memory map 00: both windows
-    set_sequencer(adapter, 2, 0x0F);
+    set_graphics(adapter, kGraphicsMiscellaneous, 0x01);  // memory map 00: both windows
+    set_sequencer(adapter, kSequencerMapMask, 0x0F);
   }
 
   EmulatedAdapter adapter;
@@ -59,8 +60,8 @@ TEST_F(PcVga, PortsReadBackIndexAndIndexedRegister) {
   EXPECT_EQ(adapter.read_port(kSequencerDataPort), 0x05);
   EXPECT_EQ(adapter.read_port(kGraphicsIndexPort), 8);
   EXPECT_EQ(adapter.read_port(kGraphicsDataPort), 0x3C);
-  EXPECT_EQ(adapter.sequencer(2), 0x05);
-  EXPECT_EQ(adapter.graphics(8), 0x3C);
+  EXPECT_EQ(adapter.sequencer(kSequencerMapMask), 0x05);
+  EXPECT_EQ(adapter.graphics(kGraphicsBitMask), 0x3C);
 
   adapter.write_port(kGraphicsIndexPort, 9);
   adapter.write_port(kGraphicsDataPort, 0x77);
@@ -68,10 +69,25 @@ TEST_F(PcVga, PortsReadBackIndexAndIndexedRegister) {
   EXPECT_EQ(adapter.read_port(0x3C0), 0xFF);
 }
 
+// A register keeps only the bits a standard adapter implements (the values QEMU's VGA
+// model reads back after FFh): the rest read as 0.
+TEST_F(PcVga, RegistersReadBackOnlyTheirImplementedBits) {
+  const uint8_t sequencer[] = {0x03, 0x3D, 0x0F, 0x3F, 0x0E};
+  const uint8_t graphics[] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
+  for (uint8_t i = 0; i < std::size(sequencer); ++i) {
+    set_sequencer(adapter, i, 0xFF);
+    EXPECT_EQ(adapter.read_port(kSequencerDataPort), sequencer[i]) << "sequencer " << int{i};
+  }
+  for (uint8_t i = 0; i < std::size(graphics); ++i) {
+    set_graphics(adapter, i, 0xFF);
+    EXPECT_EQ(adapter.read_port(kGraphicsDataPort), graphics[i]) << "graphics " << int{i};
+  }
+}
+
 TEST_F(PcVga, ReadLoadsTheLatchAndReturnsThePlaneOfReadMapSelect) {
   adapter.set_word(0x1234, 0x44332211);
   for (uint8_t plane = 0; plane < 4; ++plane) {
-    set_graphics(adapter, 4, plane);
+    set_graphics(adapter, kGraphicsReadMapSelect, plane);
     EXPECT_EQ(adapter.read_memory(kWindowA, 0x1234), 0x11 * (plane + 1));
   }
   EXPECT_EQ(adapter.latch(), 0x44332211u);
@@ -110,12 +126,12 @@ const WriteCase kWriteCases[] = {
 TEST_F(PcVga, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
   for (const WriteCase& c : kWriteCases) {
     SCOPED_TRACE(c.name);
-    set_graphics(adapter, 0, c.set_reset);
-    set_graphics(adapter, 1, c.enable_set_reset);
-    set_graphics(adapter, 3, c.rotate_function);
-    set_graphics(adapter, 5, c.mode);
-    set_graphics(adapter, 8, c.bit_mask);
-    set_sequencer(adapter, 2, c.map_mask);
+    set_graphics(adapter, kGraphicsSetReset, c.set_reset);
+    set_graphics(adapter, kGraphicsEnableSetReset, c.enable_set_reset);
+    set_graphics(adapter, kGraphicsDataRotate, c.rotate_function);
+    set_graphics(adapter, kGraphicsMode, c.mode);
+    set_graphics(adapter, kGraphicsBitMask, c.bit_mask);
+    set_sequencer(adapter, kSequencerMapMask, c.map_mask);
     adapter.set_word(0, kLatch);
     adapter.set_word(1, kOld);
     adapter.read_memory(kWindowA, 0);
@@ -123,6 +139,45 @@ TEST_F(PcVga, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
     EXPECT_EQ(adapter.words()[1], c.expected) << std::hex << adapter.words()[1];
     EXPECT_EQ(adapter.words()[0], kLatch);
   }
+}
+
+// masked_write_list for every function, on the path of plain data writes (write mode
+// 0, no rotation, no set/reset: full masks, then a bit mask and a map mask) and on the
+// general path (rotation; set/reset): each entry reads the word, then writes it.
+TEST_F(PcVga, AListWritesEachFunctionAsTheRegistersSay) {
+  struct Case {
+    const char* name;
+    uint8_t set_reset, enable_set_reset, rotate, bit_mask, map_mask;
+    std::array<uint32_t, 4> expected;  // replace, AND, OR, XOR
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, 0, 0xFF, 0x0F, {0x5A5A5A5A, 0x10021240, 0x5B7A7B5E, 0x4B78691E}},
+      {"plain, masked", 0, 0, 0, 0xF0, 0x05, {0x11523354, 0x11023344, 0x11723354, 0x11723314}},
+      {"rotate 4", 0, 0, 4, 0xFF, 0x0F, {0xA5A5A5A5, 0x01202104, 0xB5A7B7E5, 0xB48796E1}},
+      {"set/reset", 0x05, 0x03, 0, 0x3C, 0x0F, {0x191A037C, 0x11020344, 0x193A337C, 0x093A3378}},
+  };
+  constexpr uint16_t kAt = 0x100;
+  for (const Case& c : cases) {
+    for (uint8_t function = 0; function < 4; ++function) {
+      SCOPED_TRACE(testing::Message() << c.name << ", function " << int{function});
+      set_graphics(adapter, kGraphicsSetReset, c.set_reset);
+      set_graphics(adapter, kGraphicsEnableSetReset, c.enable_set_reset);
+      set_graphics(adapter, kGraphicsDataRotate, static_cast<uint8_t>(function << 3 | c.rotate));
+      set_graphics(adapter, kGraphicsBitMask, c.bit_mask);
+      set_sequencer(adapter, kSequencerMapMask, c.map_mask);
+      adapter.set_word(kAt, kOld);
+      const MaskedWrite once[] = {{kAt, 0x5A}};
+      adapter.masked_write_list(kWindowA, once);
+      EXPECT_EQ(adapter.words()[kAt], c.expected[function]) << std::hex << adapter.words()[kAt];
+      EXPECT_EQ(adapter.latch(), kOld);
+    }
+  }
+  // The second entry loads the latch from what the first wrote: XOR twice restores.
+  set_graphics(adapter, kGraphicsDataRotate, kFunctionXor);
+  const MaskedWrite twice[] = {{kAt, 0x5A}, {kAt, 0x5A}};
+  adapter.set_word(kAt, kOld);
+  adapter.masked_write_list(kWindowA, twice);
+  EXPECT_EQ(adapter.words()[kAt], kOld);
 }
 
 TEST_F(PcVga, ReadMode1ComparesColoursWithDontCare) {
@@ -138,10 +193,10 @@ TEST_F(PcVga, ReadMode1ComparesColoursWithDontCare) {
       {0x05, 0x0F, 0xC8}, {0x05, 0x05, 0xEC}, {0x0D, 0x0F, 0x04},
       {0x00, 0x0F, 0x10}, {0x00, 0x00, 0xFF},
   };
-  set_graphics(adapter, 5, 0x08);
+  set_graphics(adapter, kGraphicsMode, 0x08);
   for (const Case& c : cases) {
-    set_graphics(adapter, 2, c.compare);
-    set_graphics(adapter, 7, c.dont_care);
+    set_graphics(adapter, kGraphicsColourCompare, c.compare);
+    set_graphics(adapter, kGraphicsColourDontCare, c.dont_care);
     EXPECT_EQ(adapter.read_memory(kWindowA, 0), c.expected)
         << int{c.compare} << " " << int{c.dont_care};
   }
@@ -168,10 +223,10 @@ TEST_F(PcVga, MemoryMapSelectDecidesWhatEachWindowShows) {
     SCOPED_TRACE(testing::Message() << "map " << int{c.memory_map} << " " << std::hex
                                     << c.segment << ":" << c.offset);
     adapter.clear_planes();
-    set_graphics(adapter, 6, 0x00);
+    set_graphics(adapter, kGraphicsMiscellaneous, 0x00);
     adapter.set_word(0, 0x01010101);
     adapter.read_memory(kWindowA, 0);
-    set_graphics(adapter, 6, static_cast<uint8_t>(c.memory_map << 2));
+    set_graphics(adapter, kGraphicsMiscellaneous, static_cast<uint8_t>(c.memory_map << 2));
     if (c.address == kUnmapped) {
       const std::vector<uint32_t> before = snapshot(adapter);
       const uint32_t latch = adapter.latch();
@@ -200,7 +255,7 @@ TEST_F(PcVga, PixelsLieInTheWindowsRowByRow) {
       {8, 0, kWindowA, 0x0001, 0x80},      {1023, 511, kWindowA, 0xFFFF, 0x01},
       {0, 512, kWindowB, 0x0000, 0x80},    {1023, 767, kWindowB, 0x7FFF, 0x01},
   };
-  set_graphics(adapter, 3, 0x10);  // OR
+  set_graphics(adapter, kGraphicsDataRotate, kFunctionOr);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     adapter.clear_planes();
@@ -237,12 +292,12 @@ class PcVgaRuns : public ::testing::Test {
 
   void randomize_state() {
     const uint8_t map_mask = any_byte();
-    set_sequencer(fast, 2, map_mask);
-    set_sequencer(plain, 2, map_mask);
+    set_sequencer(fast, kSequencerMapMask, map_mask);
+    set_sequencer(plain, kSequencerMapMask, map_mask);
     for (uint8_t index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
       both_graphics(index, any_byte());
     }
-    if (below(4) == 0) both_graphics(8, 0xFF);
+    if (below(4) == 0) both_graphics(kGraphicsBitMask, 0xFF);
     const uint16_t segment = any_segment();
     const auto offset = static_cast<uint16_t>(below(0x10000));
     fast.read_memory(segment, offset);
@@ -286,8 +341,8 @@ class PcVgaRuns : public ::testing::Test {
 
 // The latch-loading run and the plain write run against their byte loops.
 TEST_F(PcVgaRuns, RunsMatchTheByteLoop) {
-  using Run = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
-  const std::pair<const char*, std::pair<Run, Run>> runs[] = {
+  using RunCall = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
+  const std::pair<const char*, std::pair<RunCall, RunCall>> runs[] = {
       {"masked_write_run",
        {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.masked_write_run(s, o, n, v); },
         [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::masked_write_run(s, o, n, v); }}},
@@ -335,6 +390,82 @@ TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
     fast.masked_write_list(segment, writes);
     plain.VideoAdapter::masked_write_list(segment, writes);
     ASSERT_TRUE(same_state()) << "case " << i << ": segment " << std::hex << segment;
+  }
+}
+
+TEST_F(PcVgaRuns, DataBytesMatchTheByteLoop) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x00), both_graphics(3, static_cast<uint8_t>(below(4) << 3)), both_graphics(1, 0);
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    data.resize(below(3) == 0 ? any_count() : below(160));
+    for (uint8_t& b : data) b = any_byte();
+    fast.masked_write_bytes(segment, offset, data);
+    plain.VideoAdapter::masked_write_bytes(segment, offset, data);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset << " size " << data.size();
+  }
+}
+
+TEST_F(PcVgaRuns, MovesMatchTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x01);
+    const uint16_t from_segment = any_segment(), to_segment = any_segment();
+    const uint16_t from = any_offset();
+    // Overlapping runs a few bytes apart as often as far-apart ones.
+    const auto to = below(2) == 0 ? static_cast<uint16_t>(from + below(9) - 4) : any_offset();
+    const uint32_t count = below(3) == 0 ? any_count() : below(160);
+    fast.move_run(from_segment, from, to_segment, to, count);
+    plain.VideoAdapter::move_run(from_segment, from, to_segment, to, count);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << " to "
+                              << to_segment << ":" << to << " count " << count;
+  }
+}
+
+TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x01);
+    const uint16_t from_segment = any_segment(), to_segment = any_segment();
+    const uint16_t from = any_offset(), to = below(3) == 0 ? static_cast<uint16_t>(from + below(300)) : any_offset();
+    const uint16_t from_stride = below(2) == 0 ? 128 : any_stride(), to_stride = below(2) == 0 ? 32 : any_stride();
+    const uint32_t count = below(140), rows = below(4) == 0 ? below(600) : below(20);
+    fast.move_rows(from_segment, from, from_stride, to_segment, to, to_stride, count, rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+      plain.VideoAdapter::move_run(from_segment, static_cast<uint16_t>(from + r * from_stride), to_segment,
+                                   static_cast<uint16_t>(to + r * to_stride), count);
+    }
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << "+" << from_stride
+                              << " to " << to_segment << ":" << to << "+" << to_stride << " " << count << " x " << rows;
+  }
+}
+
+TEST_F(PcVgaRuns, PlaneReadsMatchTheByteLoop) {
+  std::vector<uint8_t> fast_out, plain_out;
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x00);
+    for (uint32_t a = 0; a < 64; ++a) {
+      const auto address = static_cast<uint32_t>(below(EmulatedAdapter::kPlaneBytes));
+      const uint32_t word = static_cast<uint32_t>(rng());
+      fast.set_word(address, word);
+      plain.set_word(address, word);
+    }
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    const size_t size = below(3) == 0 ? any_count() : below(300);
+    fast_out.assign(size, 0x5A);
+    plain_out.assign(size, 0x5A);
+    fast.read_planes_ored(segment, offset, fast_out);
+    plain.VideoAdapter::read_planes_ored(segment, offset, plain_out);
+    ASSERT_TRUE(same_state()) << "case " << i;
+    ASSERT_EQ(fast_out, plain_out) << "case " << i << ": " << std::hex << segment << ":" << offset;
+    for (int index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
+      ASSERT_EQ(fast.graphics(index), plain.graphics(index)) << "case " << i << " register " << index;
+    }
+    ASSERT_EQ(fast.read_port(kGraphicsIndexPort), plain.read_port(kGraphicsIndexPort)) << "case " << i;
   }
 }
 

@@ -1,6 +1,8 @@
 // The line rasterizers on device points: the bytes they write and the pixels they set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <span>
 #include <vector>
@@ -61,7 +63,7 @@ class RecordingAdapter final : public VideoAdapter {
 struct Rasterizer : ::testing::Test {
   Rasterizer() {
     pc.bios().set_video_mode(0x5F);
-    write_graphics(d.video, 6, static_cast<uint8_t>(read_graphics(d.video, 6) & 0xF3));
+    map_both_windows(d.video);
     d.video.plane_mask = 0x0F;
   }
   std::vector<Access> solid(int xa, int ya, int xb, int yb) {
@@ -121,11 +123,23 @@ TEST_F(Rasterizer, SpansWriteTheirMasksOncePerByte) {
   }
 }
 
+// Rows below 512 in window A000h, rows from 512 on in window B000h at offset
+// (y − 512) × 128: runs that cross, end exactly on row 512, start on it, or stay above.
 TEST_F(Rasterizer, AVerticalRunChangesWindowOnceAtRow512) {
-  std::vector<Access> expected;
-  for (int y = 500; y <= 511; ++y) expected.push_back({kWindowA, static_cast<uint16_t>(y * 128), 0x04});
-  for (int y = 512; y <= 520; ++y) expected.push_back({kWindowB, static_cast<uint16_t>((y - 512) * 128), 0x04});
-  EXPECT_EQ(solid(5, 500, 5, 520), expected);
+  struct Case {
+    int x, ya, yb;
+  };
+  for (const Case& c : {Case{5, 500, 520}, Case{10, 500, 512}, Case{10, 511, 512}, Case{17, 512, 515},
+                        Case{17, 505, 511}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ": " << c.ya << ".." << c.yb);
+    std::vector<Access> expected;
+    const auto mask = static_cast<uint8_t>(0x80 >> (c.x % 8));
+    for (int y = c.ya; y <= c.yb; ++y) {
+      const uint16_t window = y < 512 ? kWindowA : kWindowB;
+      expected.push_back({window, static_cast<uint16_t>((y % 512) * 128 + c.x / 8), mask});
+    }
+    EXPECT_EQ(solid(c.x, c.ya, c.x, c.yb), expected);
+  }
 }
 
 TEST_F(Rasterizer, ADiagonalCrossingRow512KeepsItsColumn) {
@@ -202,6 +216,59 @@ TEST_F(Rasterizer, RandomLinesMatchTheModelAndXorTwiceRestores) {
   }
 }
 
+// The bytes a line on the screen writes, in the order written, as the walk rules give
+// them: the model's pixels in walk order (x-major left to right, y-major, diagonals and
+// vertical runs top down), each a masked write in its row's window; solid x-major runs
+// and spans join the pixels of one byte on one row into one write; a dashed line writes
+// the gaps too, with mask 0.
+std::vector<Access> walk_bytes(int xa, int ya, int xb, int yb, bool dashed) {
+  const int adx = std::abs(xb - xa), ady = std::abs(yb - ya);
+  const bool by_x = dashed ? adx >= ady : (ya == yb || adx > ady);
+  Pixels walk = model_line(xa, ya, xb, yb);
+  std::stable_sort(walk.begin(), walk.end(), [&](Pixel p, Pixel q) { return by_x ? p.x < q.x : p.y < q.y; });
+  std::vector<Access> bytes;
+  for (size_t i = 0; i < walk.size(); ++i) {
+    const Pixel p = walk[i];
+    const uint16_t segment = p.y < 512 ? kWindowA : kWindowB;
+    const auto offset = static_cast<uint16_t>((p.y % 512) * 128 + p.x / 8);
+    auto bit = static_cast<uint8_t>(0x80 >> (p.x % 8));
+    if (dashed && i % 4 >= 2) bit = 0;
+    if (!dashed && by_x && !bytes.empty() && bytes.back().segment == segment && bytes.back().offset == offset) {
+      bytes.back().data |= bit;
+    } else {
+      bytes.push_back({segment, offset, bit});
+    }
+  }
+  return bytes;
+}
+
+TEST_F(Rasterizer, RandomLinesWriteTheirBytesInWalkOrder) {
+  std::mt19937 rng(4321);
+  std::uniform_int_distribution<int> x_at(0, 1023), y_at(0, 767), near(-60, 60), kind(0, 4);
+  for (int i = 0; i < 3000; ++i) {
+    int xa = x_at(rng), ya = y_at(rng), xb = x_at(rng), yb = y_at(rng);
+    switch (kind(rng)) {
+      case 0: yb = ya; break;
+      case 1: xb = xa; break;
+      case 2: xb = std::clamp(xa + near(rng), 0, 1023); yb = std::clamp(ya + near(rng), 0, 767); break;
+      case 3: ya = 500 + near(rng) / 4, yb = 520 + near(rng) / 4; break;  // across row 512
+      default: break;
+    }
+    const bool dashed = i % 3 == 0;
+    if (!dashed && ya == yb && xa > xb) std::swap(xa, xb);
+    if (!dashed && xa == xb && ya > yb) std::swap(ya, yb);
+    SCOPED_TRACE(testing::Message() << xa << "," << ya << " " << xb << "," << yb << (dashed ? " dashed" : ""));
+    recorder.writes.clear();
+    if (dashed) {
+      rasterize_dashed_line(d.video, w(xa), w(ya), w(xb), w(yb));
+    } else {
+      rasterize_solid_line(d.video, w(xa), w(ya), w(xb), w(yb));
+    }
+    flush_video_writes(d.video);
+    ASSERT_EQ(recorder.writes, walk_bytes(xa, ya, xb, yb, dashed));
+  }
+}
+
 TEST_F(Rasterizer, EveryByteIsReadBeforeItIsWritten) {
   for (const auto& [xa, ya, xb, yb] : std::vector<std::array<int, 4>>{
            {0, 100, 1023, 100}, {9, 0, 9, 767}, {0, 0, 767, 767}, {0, 767, 1023, 0}, {500, 0, 520, 767}}) {
@@ -224,8 +291,8 @@ TEST_F(Rasterizer, ThePlaneMaskAndFunctionDecideWhatAPixelBecomes) {
   EXPECT_EQ(pc.adapter().pixel(2, 0), 7);
   EXPECT_EQ(pc.adapter().pixel(12, 0), 7);
   EXPECT_EQ(pc.adapter().pixel(13, 0), 2);
-  EXPECT_EQ(pc.adapter().graphics(3), kFunctionOr);
-  EXPECT_EQ(pc.adapter().sequencer(2) & 0x0F, 0x05);
+  EXPECT_EQ(pc.adapter().graphics(kGraphicsDataRotate), kFunctionOr);
+  EXPECT_EQ(pc.adapter().sequencer(kSequencerMapMask) & 0x0F, 0x05);
 }
 
 // Outside the contract: end points off the screen, and spans or runs in the wrong

@@ -164,9 +164,9 @@ TEST_F(Rectangles, TheAdapterIsLeftAsEachRoutineSays) {
                         Case{"fill_rect", 0x18, 0x06}}) {
     SCOPED_TRACE(c.name);
     call(c.name, {10, 10, 100, 20});
-    EXPECT_EQ(h.pc().adapter().graphics(5), 0x00);
-    EXPECT_EQ(h.pc().adapter().graphics(3), c.function);
-    EXPECT_EQ(h.pc().adapter().sequencer(2) & 0x0F, c.map_mask);
+    EXPECT_EQ(h.pc().adapter().graphics(kGraphicsMode), kWriteMode0);
+    EXPECT_EQ(h.pc().adapter().graphics(kGraphicsDataRotate), c.function);
+    EXPECT_EQ(h.pc().adapter().sequencer(kSequencerMapMask) & 0x0F, c.map_mask);
   }
   // The stored function is untouched: a line after them still draws with XOR.
   call("clear_rect", {0, 0, 1023, 767});
@@ -176,10 +176,19 @@ TEST_F(Rectangles, TheAdapterIsLeftAsEachRoutineSays) {
   EXPECT_EQ(lit(), (Pixels{{0, 0}}));
 }
 
-TEST_F(Rectangles, TheRoutineTableIsInSlotOrder) {
-  EXPECT_EQ(RectRoutines[kClearRect], &clear_device_rect);
-  EXPECT_EQ(RectRoutines[kFillRect], &fill_device_rect);
-  EXPECT_EQ(RectRoutines[kInvertRect], &invert_device_rect);
+// The host reaches the three routines by slot number: 43 clears, 44 fills, 45 inverts.
+TEST_F(Rectangles, SlotsFortyThreeToFortyFiveClearFillAndInvert) {
+  call("set_colour", {5});
+  call("fill_rect", {0, 0, 99, 99});
+  call("set_colour", {3});
+  for (const int slot : {43, 44, 45}) {
+    const int x = 10 + 20 * (slot - 43);
+    ASSERT_TRUE(h.call(slot, {test::w(x), 10, test::w(x + 9), 19}).returned);
+  }
+  EXPECT_EQ(pixel(15, 15), 0);
+  EXPECT_EQ(pixel(35, 15), 5 | 3);
+  EXPECT_EQ(pixel(55, 15), 5 ^ 15);
+  EXPECT_EQ(pixel(75, 15), 5);
 }
 
 // Outside the contract: a window mapped partly off the screen is cut to the screen.

@@ -46,8 +46,7 @@ struct StateTest : ::testing::Test {
     return n;
   }
 
-  host::Host h;
-  StateTest() { h.handshake(kRequestColourCount); }
+  host::LoadedHost h;
 };
 
 TEST_F(StateTest, LoadValues) {
@@ -167,12 +166,13 @@ TEST_F(StateTest, TwoOneTwoDoesNotRebuild) {
   EXPECT_EQ(entry(5), 0x1234);
 }
 
-TEST_F(StateTest, DivisorsTheTableCannotServeAreRefused) {
-  struct Case { uint16_t max_scale, prior, divisor; };
+TEST_F(StateTest, DivisorsAreTakenOnlyWhenTheTableCanServeThem) {
+  struct Case { uint16_t max_scale, prior, divisor; bool accepted = false; };
   // 0 and above 32767 are never divisors; a table for 4 holds 4096 entries, a build
-  // at 5 needs 5120, one at 32 needs 32736; max_scale 1 gives no table.
+  // at 5 needs 5120, one at 32 needs 32736; max_scale 1 gives no table. The whole
+  // table takes the largest divisor, 32767, whose build is its 32767 entries of 0.
   const Case cases[] = {{4, 3, 0}, {4, 3, 32768}, {4, 3, 65535}, {4, 3, 5}, {4, 1, 32},
-                        {1, 1, 2},  {0, 3, 0},     {0, 40, 40000}};
+                        {1, 1, 2},  {0, 3, 0},     {0, 40, 40000}, {0, 3, 32767, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.max_scale << " " << c.divisor);
     call("leave_graphics");
@@ -180,6 +180,12 @@ TEST_F(StateTest, DivisorsTheTableCannotServeAreRefused) {
     call("set_scale", {c.prior});
     const DrawingState before = s();
     call("set_scale", {c.divisor});
+    if (c.accepted) {
+      EXPECT_EQ(get_scale(), c.divisor);
+      EXPECT_EQ(s().table_scale, c.divisor);
+      EXPECT_EQ(entry(32766), 0);
+      continue;
+    }
     EXPECT_EQ(s(), before);
     if (c.prior != 1) {
       EXPECT_EQ(entry(3071), 3071 / c.prior);
@@ -244,6 +250,7 @@ TEST_F(StateTest, OffsetsBeyondTheBuildAreDivided) {
   call("set_clip", {w(-32768), w(-32768), 32767, 32767});
   call("set_origin", {0, 0});
   EXPECT_EQ(map_x(d(), static_cast<int16_t>(-32768 + 2047)), 1023);  // the last entry of the build
+  EXPECT_EQ(map_x(d(), static_cast<int16_t>(-32768 + 2048)), 1024);  // the first offset past it
   EXPECT_EQ(map_x(d(), static_cast<int16_t>(-32768 + 5001)), 2500);
   EXPECT_EQ(map_x(d(), 32767), static_cast<int16_t>(32767));  // offset FFFFh
 }

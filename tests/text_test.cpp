@@ -35,9 +35,6 @@ uint16_t w(int v) { return static_cast<uint16_t>(v); }
 class Screen {
  public:
   Screen() {
-    h.handshake(kRequestColourCount);
-    EXPECT_TRUE(h.call_with_buffers("enter_graphics", 4).call.returned);
-    call("set_clip", {0, 0, 1023, 767});
     call("set_origin", {0, 0});
     call("set_colour", {15});
   }
@@ -118,7 +115,7 @@ class Screen {
   const DrawingState& state() { return h.driver().drawing; }
   Driver& driver() { return h.driver(); }
 
-  host::Host h;
+  host::GraphicsHost h{4};
 };
 
 // The picture of `code`'s glyph from its font bytes, top row first.

@@ -15,10 +15,6 @@ constexpr uint8_t kStatusOk = 0;
 // Larger than any real-mode memory: DOS refuses it and reports the largest free block.
 constexpr uint16_t kProbeParagraphs = 0xFF00;
 
-// Graphics controller register 6: bits 2 and 3 cleared map memory at A000h–BFFFh.
-constexpr uint8_t kGraphicsMiscellaneous = 6;
-constexpr uint8_t kMemoryMap128K = 0xF3;
-
 // max_scale 1 needs no table.
 constexpr uint16_t kNoTableScale = 1;
 constexpr uint16_t kFullTableEntries = 0x8000;
@@ -72,11 +68,6 @@ void save_video_mode(Driver& d) {
   d.graphics.saved_video_page = info.page;
 }
 
-void map_memory_128k(Driver& d) {
-  const uint8_t misc = read_graphics(d.video, kGraphicsMiscellaneous);
-  write_graphics(d.video, kGraphicsMiscellaneous, static_cast<uint8_t>(misc & kMemoryMap128K));
-}
-
 // Colour 0 in every plane of rows 0 to 767 and of the arrow background; the saved
 // region from B000h:80E8h on is kept. A write of 0 under AND gives 0 whatever the
 // latches hold, so the bytes are written without reading them.
@@ -96,7 +87,7 @@ bool switch_to_graphics(Driver& d, FarAddress scratch_segment_out, FarAddress st
   d.graphics.graphics_active = kActive;
   save_video_mode(d);
   d.platform.bios.set_video_mode(kGraphicsVideoMode);
-  map_memory_128k(d);
+  map_both_windows(d.video);
   if (!acquire_scratch(d, scratch_segment_out, status_out)) return false;
   clear_screen(d);
   return true;

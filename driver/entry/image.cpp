@@ -90,7 +90,7 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
   Frame f(platform.memory, cpu, info);
   info.handler(*this, f);
   flush_video_writes(video);
-  // The window an operation addressed is not kept for the next one (WindowSelect is):
+  // The window an operation addressed is not kept for the next one (window_select is):
   // a routine that trusted it without locating or selecting first would write nowhere.
   video.current_window = kNoWindow;
   f.far_return();

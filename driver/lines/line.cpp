@@ -105,27 +105,17 @@ bool clip_segment(const DrawingState& s, Segment& segment) {
   }
 }
 
-struct DeviceSegment {
-  DevicePoint a, b;
-};
-
 DeviceSegment map_segment(const Driver& d, LogicalPoint a, LogicalPoint b) {
   return {map_to_device(d, a.x, a.y), map_to_device(d, b.x, b.y)};
 }
 
-// A segment that maps to one pixel is that pixel; otherwise a vertical device line goes
-// top end first and a horizontal one left end first, as rasterize_solid_line needs.
-void draw_solid(Driver& d, LogicalPoint a, LogicalPoint b) {
+// A vertical device line goes top end first and a horizontal one left end first, as
+// rasterize_solid_line needs.
+DeviceSegment map_solid(const Driver& d, LogicalPoint a, LogicalPoint b) {
   auto [pa, pb] = map_segment(d, a, b);
-  if (pa.x == pb.x) {
-    if (pa.y == pb.y) {
-      write_pixel(d.video, pa.x, pa.y);
-      return;
-    }
-    if (pa.y > pb.y) std::swap(pa.y, pb.y);
-  }
+  if (pa.x == pb.x && pa.y > pb.y) std::swap(pa.y, pb.y);
   if (pa.y == pb.y && pa.x > pb.x) std::swap(pa.x, pb.x);
-  rasterize_solid_line(d.video, pa.x, pa.y, pb.x, pb.y);
+  return {pa, pb};
 }
 
 // The dashed rasterizer chooses its own direction, so the ends go in the clip's order.
@@ -149,24 +139,24 @@ bool clamp_range(int16_t& lo, int16_t& hi, int16_t wmin, int16_t wmax) {
   return lo <= hi;
 }
 
-void draw_vertical_segment(Driver& d, int16_t x, int16_t y0, int16_t y1) {
+std::optional<DeviceSegment> vertical_segment(const Driver& d, int16_t x, int16_t y0, int16_t y1) {
   const DrawingState& s = d.drawing;
-  if (x < s.clip_xmin) return;
-  if (x > s.clip_xmax) return;
+  if (x < s.clip_xmin) return std::nullopt;
+  if (x > s.clip_xmax) return std::nullopt;
   int16_t lo = std::min(y0, y1);
   int16_t hi = std::max(y0, y1);
-  if (!clamp_range(lo, hi, s.clip_ymin, s.clip_ymax)) return;
-  draw_solid(d, {x, lo}, {x, hi});
+  if (!clamp_range(lo, hi, s.clip_ymin, s.clip_ymax)) return std::nullopt;
+  return map_solid(d, {x, lo}, {x, hi});
 }
 
-void draw_horizontal_segment(Driver& d, int16_t y, int16_t x0, int16_t x1) {
+std::optional<DeviceSegment> horizontal_segment(const Driver& d, int16_t y, int16_t x0, int16_t x1) {
   const DrawingState& s = d.drawing;
-  if (y < s.clip_ymin) return;
-  if (y > s.clip_ymax) return;
+  if (y < s.clip_ymin) return std::nullopt;
+  if (y > s.clip_ymax) return std::nullopt;
   int16_t lo = std::min(x0, x1);
   int16_t hi = std::max(x0, x1);
-  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return;
-  draw_solid(d, {lo, y}, {hi, y});
+  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return std::nullopt;
+  return map_solid(d, {lo, y}, {hi, y});
 }
 
 // The segment from the current position by (dx, dy); the current position moves to its
@@ -181,16 +171,27 @@ Segment advance_position(DrawingState& s, int16_t dx, int16_t dy) {
 
 }  // namespace
 
-void line_rel(Driver& d, int16_t dx, int16_t dy) {
-  Segment segment = advance_position(d.drawing, dx, dy);
-  const auto& [a, b] = segment;
-  if (dx == 0) {
-    draw_vertical_segment(d, a.x, a.y, b.y);
-  } else if (dy == 0) {
-    draw_horizontal_segment(d, a.y, a.x, b.x);
-  } else if (clip_segment(d.drawing, segment)) {
-    draw_solid(d, segment.a, segment.b);
+std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (x1 == x2) return vertical_segment(d, x1, y1, y2);
+  if (y1 == y2) return horizontal_segment(d, y1, x1, x2);
+  Segment segment{{x1, y1}, {x2, y2}};
+  if (!clip_segment(d.drawing, segment)) return std::nullopt;
+  return map_solid(d, segment.a, segment.b);
+}
+
+// A segment that maps to one pixel is that pixel.
+void draw_solid_segment(Driver& d, DeviceSegment s) {
+  if (s.a == s.b) {
+    write_pixel(d.video, s.a.x, s.a.y);
+  } else {
+    rasterize_solid_line(d.video, s.a.x, s.a.y, s.b.x, s.b.y);
   }
+}
+
+// The path follows from the ends: x1 = x2 exactly when dx is 0, y1 = y2 when dy is.
+void line_rel(Driver& d, int16_t dx, int16_t dy) {
+  const auto [a, b] = advance_position(d.drawing, dx, dy);
+  if (const auto segment = solid_line_segment(d, a.x, a.y, b.x, b.y)) draw_solid_segment(d, *segment);
 }
 
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

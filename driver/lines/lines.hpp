@@ -19,8 +19,10 @@
 // axis-parallel lines and rectangles reject the crossed ends their clamps would give.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/word16.hpp"
+#include "state/drawing_state.hpp"
 
 namespace planar16 {
 
@@ -39,6 +41,17 @@ void wide_line_rel(Driver& d, int16_t dx, int16_t dy);
 void clear_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void fill_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void invert_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// What line(x1, y1, x2, y2) draws, without drawing it or moving the current position:
+// its clipped ends mapped to the device and ordered as it hands them to
+// rasterize_solid_line, or none when nothing of it lies in the clip window.
+struct DeviceSegment {
+  DevicePoint a, b;
+  friend constexpr bool operator==(const DeviceSegment&, const DeviceSegment&) = default;
+};
+std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Draws it as line does: one pixel when its ends coincide, else the rasterized line.
+void draw_solid_segment(Driver& d, DeviceSegment s);
 
 // Device-coordinate rasterizers.
 void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);

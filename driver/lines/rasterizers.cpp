@@ -1,6 +1,10 @@
 // The line rasterizers: device points in, masked bytes out. Spans and vertical runs go
-// to the adapter as runs; stepping loops and diagonals as single masked writes, which
-// the frame buffer hands over in batches.
+// to the adapter as runs; stepping walks and diagonals as masked writes, which the frame
+// buffer hands over in batches. On the screen a walk follows its pixel with the byte
+// offset (128 a row, a byte aside when the bit wraps) and changes the window only where
+// the offset carries or borrows between rows 511 and 512, which is where
+// select_window_for_row of each pixel's row would change it; a walk with an end point
+// off the screen (outside the contract) goes pixel by pixel and skips those off it.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -18,38 +22,57 @@ uint16_t byte_of(int16_t x, int16_t y) {
   return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
 }
 
-// Pixels x1..x2 (x1 ≤ x2) of row y, with the window the row needs.
-inline void write_row_run(FrameBuffer& fb, int16_t x1, int16_t x2, int16_t y) {
-  select_window_for_row(fb, y);
-  write_span(fb, byte_of(x1, y), x1, x2);
+// A pixel's place on the screen: its byte in the current window and its bit.
+struct Cursor {
+  uint16_t offset;
+  uint8_t bit;
+};
+
+// The pixel one column to the right or left.
+inline void step_right(Cursor& c) {
+  c.bit = static_cast<uint8_t>(c.bit >> 1);
+  if (c.bit == 0) {
+    c.bit = 0x80;
+    c.offset = wrap_unsigned(c.offset + 1);
+  }
+}
+inline void step_left(Cursor& c) {
+  c.bit = static_cast<uint8_t>(c.bit << 1);
+  if (c.bit == 0) {
+    c.bit = 0x01;
+    c.offset = wrap_unsigned(c.offset - 1);
+  }
+}
+inline void step_aside(Cursor& c, int16_t step) {
+  if (step > 0) {
+    step_right(c);
+  } else {
+    step_left(c);
+  }
+}
+// The pixel one row down or up.
+inline void step_row(FrameBuffer& fb, Cursor& c, int16_t step, Batch& batch) {
+  if (step > 0) {
+    step_down(fb, c.offset, batch);
+  } else {
+    step_up(fb, c.offset, batch);
+  }
 }
 
 struct SolidPen {
-  uint8_t mask(int16_t x) { return BitMask[x & 7]; }
+  uint8_t mask(uint8_t bit) { return bit; }
 };
 
 // Every pixel of the walk takes the next DashPattern entry and is read and written,
 // whether it sets the pixel or not.
 struct DashedPen {
   uint8_t dash_index = 0;
-  uint8_t mask(int16_t x) {
-    const auto m = static_cast<uint8_t>(BitMask[x & 7] & DashPattern[dash_index]);
+  uint8_t mask(uint8_t bit) {
+    const auto m = static_cast<uint8_t>(bit & DashPattern[dash_index]);
     dash_index = static_cast<uint8_t>((dash_index + 1) & 3);
     return m;
   }
 };
-
-// One pixel of a stepping walk. A checked walk (an end point off the screen, outside
-// the contract) skips the pixels off the screen but keeps stepping the pen.
-template <bool kChecked, class Pen>
-inline void step_pixel(FrameBuffer& fb, int16_t x, int16_t y, Pen& pen) {
-  const uint8_t mask = pen.mask(x);
-  if constexpr (kChecked) {
-    if (!on_screen(x, y)) return;
-  }
-  select_window_for_row(fb, y);
-  masked_write(fb, byte_of(x, y), mask);
-}
 
 // The stepping quantities of one line, major and minor being the two 16-bit
 // magnitudes: the decision value d and its two increments.
@@ -65,6 +88,15 @@ Stepping stepping(int16_t major, int16_t minor) {
 inline bool minor_moves(Stepping& s) {
   const bool moves = s.decision > 0;
   s.decision = wrap(s.decision + (moves ? s.e_diagonal : s.e_straight));
+  return moves;
+}
+
+// The same on a decision value held apart, as the walks on the screen hold theirs: in
+// locals of their own, which stay in registers, where the fields of a structure would be
+// read again from memory after every byte written.
+inline bool minor_moves(int16_t& decision, int16_t e_straight, int16_t e_diagonal) {
+  const bool moves = decision > 0;
+  decision = wrap(decision + (moves ? e_diagonal : e_straight));
   return moves;
 }
 
@@ -91,15 +123,71 @@ AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t
   return {a_start, a_end, b_start, static_cast<int16_t>(b_start <= b_end ? 1 : -1), st};
 }
 
-// One pixel per write.
-template <Major kMajor, bool kChecked, class Pen>
+// The first pixel of a walk on the screen, with its window selected.
+Cursor locate_start(FrameBuffer& fb, int16_t x, int16_t y) {
+  select_window_for_row(fb, y);
+  return {byte_of(x, y), BitMask[x & 7]};
+}
+
+// A walk on the screen, one masked write per pixel. The pixels go in stretches that fit
+// the batch and, on a y-major walk, end at row 511 at the latest, so that within one a
+// y-major step needs no test of the window; the step out of a stretch is the full one.
+template <Major kMajor, class Pen>
 void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  const AxisWalk walk = start_walk<kMajor>(fb, xa, ya, xb, yb);
+  int a = walk.a;
+  const int16_t minor_step = walk.minor_step;
+  int16_t decision = walk.stepping.decision;
+  const int16_t e_straight = walk.stepping.e_straight, e_diagonal = walk.stepping.e_diagonal;
+  Cursor c = kMajor == Major::x ? locate_start(fb, walk.a, walk.b) : locate_start(fb, walk.b, walk.a);
+  Batch batch = open_batch(fb);
+  int left = walk.a_end - walk.a + 1;
+  for (;;) {
+    make_room(fb, batch);
+    int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
+    if constexpr (kMajor == Major::y) {
+      if (a < kFirstWindowBRow) stretch = std::min(stretch, kFirstWindowBRow - a);
+    }
+    left -= stretch;
+    a += stretch;
+    for (;;) {
+      *batch.next++ = {c.offset, pen.mask(c.bit)};
+      if (--stretch == 0) break;
+      const bool moves = minor_moves(decision, e_straight, e_diagonal);
+      if constexpr (kMajor == Major::x) {
+        step_right(c);
+        if (moves) step_row(fb, c, minor_step, batch);
+      } else {
+        c.offset = wrap_unsigned(c.offset + kBytesPerRow);
+        if (moves) step_aside(c, minor_step);
+      }
+    }
+    if (left == 0) break;
+    // The step out of the stretch, the one that may change the window.
+    const bool moves = minor_moves(decision, e_straight, e_diagonal);
+    if constexpr (kMajor == Major::x) {
+      step_right(c);
+      if (moves) step_row(fb, c, minor_step, batch);
+    } else {
+      step_down(fb, c.offset, batch);
+      if (moves) step_aside(c, minor_step);
+    }
+  }
+  close_batch(fb, batch);
+}
+
+// The same walk with an end point off the screen: pixel by pixel, each located, those
+// off the screen skipped; the pen steps for them all the same.
+template <Major kMajor, class Pen>
+void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
   auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(fb, xa, ya, xb, yb);
   for (;;) {
-    if constexpr (kMajor == Major::x) {
-      step_pixel<kChecked>(fb, a, b, pen);
-    } else {
-      step_pixel<kChecked>(fb, b, a, pen);
+    const int16_t x = kMajor == Major::x ? a : b;
+    const int16_t y = kMajor == Major::x ? b : a;
+    const uint8_t mask = pen.mask(BitMask[x & 7]);
+    if (on_screen(x, y)) {
+      select_window_for_row(fb, y);
+      masked_write(fb, byte_of(x, y), mask);
     }
     if (a >= a_end) break;
     ++a;
@@ -108,12 +196,51 @@ void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, 
 }
 
 // Solid x-major stepping: the same walk, whose pixels on one row form a run; each run
-// goes as one write per byte with the joint mask of its pixels. Under OR and XOR, the
-// only functions colour_setup programs, each pixel's bit meets the latch exactly once
-// either way, so the planes come out as with one write per pixel, with fewer accesses.
-// A checked walk cuts its runs to the screen.
-template <bool kChecked>
+// goes as one write per byte with the joint mask of its pixels, the bytes of a run left
+// to right and the runs in the walk's order. Under OR and XOR, the only functions
+// colour_setup programs, each pixel's bit meets the latch exactly once either way, so
+// the planes come out as with one write per pixel, with fewer accesses.
+// A stretch of n pixels writes at most n bytes, so stretches that fit the batch need no
+// test of its room.
 void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  const AxisWalk walk = start_walk<Major::x>(fb, xa, ya, xb, yb);
+  const int16_t minor_step = walk.minor_step;
+  int16_t decision = walk.stepping.decision;
+  const int16_t e_straight = walk.stepping.e_straight, e_diagonal = walk.stepping.e_diagonal;
+  Cursor c = locate_start(fb, walk.a, walk.b);
+  uint8_t joint = 0;  // the pixels of the current byte on the current row so far
+  Batch batch = open_batch(fb);
+  int left = walk.a_end - walk.a;  // steps to the last pixel
+  for (;;) {
+    make_room(fb, batch);
+    int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
+    left -= stretch;
+    for (; stretch > 0; --stretch) {
+      joint = static_cast<uint8_t>(joint | c.bit);
+      const bool moves = minor_moves(decision, e_straight, e_diagonal);
+      const uint16_t byte = c.offset;
+      step_right(c);
+      if (moves || c.offset != byte) {
+        *batch.next++ = {byte, joint};
+        joint = 0;
+      }
+      if (moves) step_row(fb, c, minor_step, batch);
+    }
+    if (left == 0) break;
+  }
+  make_room(fb, batch);
+  *batch.next++ = {c.offset, static_cast<uint8_t>(joint | c.bit)};
+  close_batch(fb, batch);
+}
+
+// Pixels x1..x2 (x1 ≤ x2) of row y, with the window the row needs.
+void write_row_run(FrameBuffer& fb, int16_t x1, int16_t x2, int16_t y) {
+  select_window_for_row(fb, y);
+  write_span(fb, byte_of(x1, y), x1, x2);
+}
+
+// Solid x-major stepping with an end point off the screen: the runs, cut to the screen.
+void checked_solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   auto [x, x_end, y, minor_step, st] = start_walk<Major::x>(fb, xa, ya, xb, yb);
   for (;;) {
     const int16_t run_start = x;
@@ -127,12 +254,8 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
       if (minor_moves(st)) break;  // (x, y + minor_step) starts the next run
     }
     const int16_t run_end = at_end ? x : wrap(x - 1);
-    if constexpr (kChecked) {
-      if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
-        write_row_run(fb, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
-      }
-    } else {
-      write_row_run(fb, run_start, run_end, y);
+    if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
+      write_row_run(fb, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
     }
     if (at_end) break;
     y = wrap(y + minor_step);
@@ -154,25 +277,22 @@ void draw_vertical(FrameBuffer& fb, int16_t x, int16_t ya, int16_t yb) {
   write_column(fb, x, std::max<int16_t>(ya, 0), std::min<int16_t>(yb, kMaxRow), mask);
 }
 
-// |dx| = |dy|, drawn from the top end down; the offset follows the pixel by adding 128
-// and moving one byte when the bit wraps.
+// |dx| = |dy|, drawn from the top end down, the offset following the pixel.
 void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  const bool down_right = (xb > xa) == (yb > ya);
+  const int16_t x_step = (xb > xa) == (yb > ya) ? 1 : -1;
   if (yb < ya) {
     std::swap(xa, xb);
     std::swap(ya, yb);
   }
-  const int x_step = down_right ? 1 : -1;
-  const int wrapped_bit = down_right ? 0 : 7;
   const PixelAddress at = locate_pixel(fb, xa, ya);
-  uint16_t offset = at.offset;
-  int k = xa & 7;
+  Cursor c{at.offset, at.mask};
+  Batch batch = open_batch(fb);
   for (int rows = yb - ya + 1; rows > 0; --rows) {
-    masked_write(fb, offset, BitMask[k]);
-    step_down(fb, offset);
-    k = (k + x_step) & 7;
-    if (k == wrapped_bit) offset = wrap_unsigned(offset + x_step);
+    batch_write(fb, batch, c.offset, c.bit);
+    step_down(fb, c.offset, batch);
+    step_aside(c, x_step);
   }
+  close_batch(fb, batch);
 }
 
 }  // namespace
@@ -192,19 +312,19 @@ void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, i
   const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
   if (dx > dy) {
     if (checked) {
-      solid_x_major<true>(fb, xa, ya, xb, yb);
+      checked_solid_x_major(fb, xa, ya, xb, yb);
     } else {
-      solid_x_major<false>(fb, xa, ya, xb, yb);
+      solid_x_major(fb, xa, ya, xb, yb);
     }
   } else if (dx < dy) {
     if (checked) {
-      step_walk<Major::y, true>(fb, xa, ya, xb, yb, SolidPen{});
+      checked_step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
     } else {
-      step_walk<Major::y, false>(fb, xa, ya, xb, yb, SolidPen{});
+      step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
     }
   } else if (checked) {
     // With |dx| = |dy| the x-major walk moves y on every step: the diagonal's pixels.
-    solid_x_major<true>(fb, xa, ya, xb, yb);
+    checked_solid_x_major(fb, xa, ya, xb, yb);
   } else {
     draw_diagonal(fb, xa, ya, xb, yb);
   }
@@ -217,14 +337,14 @@ void rasterize_dashed_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, 
   const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
   if (dx >= dy) {
     if (checked) {
-      step_walk<Major::x, true>(fb, xa, ya, xb, yb, DashedPen{});
+      checked_step_walk<Major::x>(fb, xa, ya, xb, yb, DashedPen{});
     } else {
-      step_walk<Major::x, false>(fb, xa, ya, xb, yb, DashedPen{});
+      step_walk<Major::x>(fb, xa, ya, xb, yb, DashedPen{});
     }
   } else if (checked) {
-    step_walk<Major::y, true>(fb, xa, ya, xb, yb, DashedPen{});
+    checked_step_walk<Major::y>(fb, xa, ya, xb, yb, DashedPen{});
   } else {
-    step_walk<Major::y, false>(fb, xa, ya, xb, yb, DashedPen{});
+    step_walk<Major::y>(fb, xa, ya, xb, yb, DashedPen{});
   }
 }
 

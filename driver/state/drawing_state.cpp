@@ -65,7 +65,7 @@ void save_state(Driver& d) {
                      s.clip_ymin, s.clip_xmax, s.clip_ymax, s.origin_x, s.origin_y};
 }
 
-// The saved colour goes through the ColourMap in force now. The divisor goes back
+// The saved colour goes through the colour_map in force now. The divisor goes back
 // through set_scale, so the table is rebuilt when it holds another divisor's build and
 // mapping agrees with the restored divisor; a divisor the table can no longer hold
 // leaves the divisor in force.

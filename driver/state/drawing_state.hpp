@@ -10,7 +10,7 @@ namespace planar16 {
 struct Driver;
 
 struct DrawingState {
-  uint8_t colour = 15;          // stored colour (after ColourMap)
+  uint8_t colour = 15;          // stored colour (after colour_map)
   uint16_t scale = 1;           // logical units per device pixel; 1 = no ScaleTable
   uint16_t table_scale = 0xFFFF;  // divisor the ScaleTable was last built for; FFFFh = none
   int16_t cp_x = 0, cp_y = 0;

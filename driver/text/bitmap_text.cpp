@@ -40,7 +40,9 @@ void write_cell_rows(FrameBuffer& fb, int16_t x, int16_t y, std::span<const uint
       continue;
     }
     if (!located) {
-      offset = locate_pixel(fb, 0, row).offset;
+      forget_window(fb);
+      select_window_for_row(fb, row);
+      offset = RowTable[row];
       located = true;
     }
     const auto left = static_cast<uint8_t>(rows[k] >> shift);

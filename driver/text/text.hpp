@@ -37,7 +37,7 @@ void scaled_text_rel(Driver& d, int16_t limit, FarAddress str, int16_t dx, int16
 void scaled_text_p(Driver& d, FarAddress str, int16_t x, int16_t y, int16_t size);
 void scaled_text_p_rel(Driver& d, FarAddress str, int16_t dx, int16_t dy, int16_t size);
 
-// Converts the NUL-terminated string at `str` into ConversionBuffer: at most limit + 1
+// Converts the NUL-terminated string at `str` into `conversion_buffer`: at most limit + 1
 // characters, never more than 255. A negative limit gives an empty string and one
 // whose limit + 1 passes 32767 scans 255 bytes, as any limit of 254 or more does.
 void make_counted_string(Driver& d, int16_t limit, FarAddress str);

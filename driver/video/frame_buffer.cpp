@@ -1,21 +1,15 @@
 #include "video/frame_buffer.hpp"
 
+#include "platform/adapter_registers.hpp"
 #include "platform/word16.hpp"
 
 namespace planar16 {
 namespace {
 
-constexpr uint8_t kSequencerMapMask = 2;
-constexpr uint8_t kGraphicsDataRotate = 3;
-constexpr uint8_t kGraphicsMode = 5;
-constexpr uint8_t kWriteMode0 = 0x00;
-constexpr uint8_t kWriteMode1 = 0x01;
-constexpr uint8_t kAllPlanes = 0x0F;
-
 // Offsets of rows off the screen follow the same rule as RowTable, so any row
 // addresses some byte of its window.
 uint16_t row_offset(int16_t y) {
-  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : static_cast<uint16_t>(y * kBytesPerRow);
+  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : wrap_unsigned(y * kBytesPerRow);
 }
 
 void make_current(FrameBuffer& fb, uint16_t segment) {
@@ -49,6 +43,11 @@ uint8_t read_graphics(FrameBuffer& fb, uint8_t index) {
   flush_video_writes(fb);
   fb.adapter.write_port(kGraphicsIndexPort, index);
   return fb.adapter.read_port(kGraphicsDataPort);
+}
+
+void map_both_windows(FrameBuffer& fb) {
+  const uint8_t misc = read_graphics(fb, kGraphicsMiscellaneous);
+  write_graphics(fb, kGraphicsMiscellaneous, static_cast<uint8_t>(misc & ~kMemoryMapSelect));
 }
 
 void colour_setup(FrameBuffer& fb) {
@@ -85,7 +84,7 @@ PixelAddress locate_pixel(FrameBuffer& fb, int16_t x, int16_t y) {
     fb.window_select = kWindowSelectB;
   }
   const auto column_byte = static_cast<uint16_t>(static_cast<uint16_t>(x) >> 3);
-  return {static_cast<uint16_t>(row_offset(y) + column_byte), BitMask[x & 7]};
+  return {wrap_unsigned(row_offset(y) + column_byte), BitMask[x & 7]};
 }
 
 void select_window_a(FrameBuffer& fb) {
@@ -135,6 +134,26 @@ void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value) {
   flush_video_writes(fb);
   fb.adapter.write_run(fb.current_window, offset, count, value);
+}
+
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data) {
+  flush_video_writes(fb);
+  fb.adapter.masked_write_bytes(fb.current_window, offset, data);
+}
+
+void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen, uint16_t bytes, uint32_t rows) {
+  flush_video_writes(fb);
+  fb.adapter.move_rows(fb.current_window, screen, kBytesPerRow, kWindowB, offscreen, bytes, bytes, rows);
+}
+
+void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows) {
+  flush_video_writes(fb);
+  fb.adapter.move_rows(kWindowB, offscreen, bytes, fb.current_window, screen, kBytesPerRow, bytes, rows);
+}
+
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out) {
+  flush_video_writes(fb);
+  fb.adapter.read_planes_ored(fb.current_window, offset, out);
 }
 
 uint8_t read_video(FrameBuffer& fb, uint16_t offset) {

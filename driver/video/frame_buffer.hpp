@@ -10,6 +10,7 @@
 // routines issue them.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/video_adapter.hpp"
 
@@ -44,15 +45,10 @@ static_assert(RowTable[511] == 0xFF80 && RowTable[512] == 0x0000 && RowTable[767
 // BitMask[k]: the bit of pixel column k within its byte (the leftmost pixel is bit 7).
 inline constexpr std::array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
-// WindowSelect values.
+// Values of window_select.
 inline constexpr uint8_t kWindowSelectA = 0;
 inline constexpr uint8_t kWindowSelectB = 1;
 inline constexpr uint8_t kWindowSelectStale = 2;
-
-// Data rotate / function select values (rotate count 0).
-inline constexpr uint8_t kFunctionAnd = 0x08;
-inline constexpr uint8_t kFunctionOr = 0x10;
-inline constexpr uint8_t kFunctionXor = 0x18;
 
 // Latch-loading writes not yet handed to the adapter; all lie in the current window,
 // because changing the window hands them over first.
@@ -63,7 +59,7 @@ struct PendingWrites {
 };
 
 // The frame buffer as the drawing routines reach it: the adapter, the colour set-up
-// values, WindowSelect and the window the routines address now, and the writes not yet
+// values, window_select and the window the routines address now, and the writes not yet
 // handed over. The driver holds one; every routine below works on it.
 struct FrameBuffer {
   explicit FrameBuffer(VideoAdapter& a) : adapter(a) {}
@@ -88,8 +84,12 @@ void write_sequencer(FrameBuffer& fb, uint8_t index, uint8_t value);
 void write_graphics(FrameBuffer& fb, uint8_t index, uint8_t value);
 uint8_t read_graphics(FrameBuffer& fb, uint8_t index);
 
+// Maps video memory at A000h–BFFFh, so that both windows answer; the other bits of the
+// miscellaneous register stay as the mode set left them.
+void map_both_windows(FrameBuffer& fb);
+
 // The set-ups.
-void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← RasterFunction
+void colour_setup(FrameBuffer& fb);      // map mask ← plane_mask; function ← raster_function
 void xor_setup(FrameBuffer& fb);         // function ← XOR
 void clear_setup(FrameBuffer& fb);       // write mode 0; function AND; map mask 0Fh
 void normal_reset(FrameBuffer& fb);      // write mode 0; function OR
@@ -111,7 +111,7 @@ inline void select_window_for_row(FrameBuffer& fb, int16_t y) {
     select_window_a(fb);
   }
 }
-// Makes `segment` current without touching WindowSelect (the direct addressing of the
+// Makes `segment` current without touching window_select (the direct addressing of the
 // region and cursor copies, which call forget_window afterwards).
 void address_window(FrameBuffer& fb, uint16_t segment);
 
@@ -131,9 +131,49 @@ inline void masked_write(FrameBuffer& fb, uint16_t offset, uint8_t data) {
   if (p.count == PendingWrites::kCapacity) flush_video_writes(fb);
   p.entries[p.count++] = {offset, data};
 }
+
+// The pending writes as a hot loop fills them. The loop keeps its Batch in locals, so
+// that the next free entry stays in a register: the count in memory would be read
+// again after every entry, as a byte store may alias it. Between open_batch and
+// close_batch the loop writes through the batch alone; anything else that reaches the
+// frame buffer (a window change) closes it first and opens it again after.
+struct Batch {
+  MaskedWrite* next;
+  MaskedWrite* end;
+};
+inline Batch open_batch(FrameBuffer& fb) {
+  MaskedWrite* const entries = fb.pending.entries.data();
+  return {entries + fb.pending.count, entries + PendingWrites::kCapacity};
+}
+inline void close_batch(FrameBuffer& fb, Batch batch) {
+  fb.pending.count = static_cast<uint16_t>(batch.next - fb.pending.entries.data());
+}
+// Hands a full batch over, so that it has room for at least one write.
+inline void make_room(FrameBuffer& fb, Batch& batch) {
+  if (batch.next != batch.end) return;
+  close_batch(fb, batch);
+  flush_video_writes(fb);
+  batch = open_batch(fb);
+}
+// masked_write through the batch.
+inline void batch_write(FrameBuffer& fb, Batch& batch, uint16_t offset, uint8_t data) {
+  make_room(fb, batch);
+  *batch.next++ = {offset, data};
+}
+
 void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
+// Read, then write data[i], at offset + i.
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data);
+// The latch copy's string moves between `rows` rows of `bytes` bytes of the current
+// window, 128 bytes apart from `screen` on, and the off-screen memory of window B000h,
+// which the copy addresses directly, its bytes end to end from `offscreen` on.
+void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen, uint16_t bytes, uint32_t rows);
+void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows);
+// out[i]: the OR of the four planes at offset + i (a 1 bit wherever a pixel is not
+// colour 0), read plane 3 first; read map select is left at 0.
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out);
 uint8_t read_video(FrameBuffer& fb, uint16_t offset);
 void write_video(FrameBuffer& fb, uint16_t offset, uint8_t value);
 

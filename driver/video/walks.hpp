@@ -13,11 +13,15 @@
 // - one column of one mask (vertical runs, one-pixel-wide rectangles): write_column,
 //   one adapter run per window;
 // - rows with content of their own (a filled shape's span per row, a bitmap's masked
-//   byte rows, the passes of the arrow cursor, latch copies in write mode 1 with one
-//   adapter run per row): walk_rows calls the caller's row writer with the offset of
-//   each row and steps down between them;
+//   byte rows, the passes of the arrow cursor): walk_rows calls the caller's row writer
+//   with the offset of each row and steps down after each;
+// - latch copies of rows in write mode 1 between the screen and the off-screen save
+//   areas (the saved region, the arrow's background): move_offscreen_rows, a string
+//   move a row, handed to the adapter as one run of rows per window;
 // - a routine with a walk of its own (the diagonal, text going up) moves its offset
-//   with step_down and step_up.
+//   with step_down and step_up; a hot loop that writes through a Batch
+//   (frame_buffer.hpp) uses their Batch forms, which close and reopen it around a
+//   window change.
 // None of them tests its input: the caller hands rows and columns on the screen.
 #include <array>
 #include <cstdint>
@@ -47,6 +51,26 @@ inline void step_up(FrameBuffer& fb, uint16_t& offset) {
     select_window_a(fb);
   }
   offset = above;
+}
+
+// The same steps for a loop that writes through a Batch.
+inline void step_down(FrameBuffer& fb, uint16_t& offset, Batch& batch) {
+  if (wrap_unsigned(offset + kBytesPerRow) > offset) {
+    offset = wrap_unsigned(offset + kBytesPerRow);
+    return;
+  }
+  close_batch(fb, batch);
+  step_down(fb, offset);
+  batch = open_batch(fb);
+}
+inline void step_up(FrameBuffer& fb, uint16_t& offset, Batch& batch) {
+  if (wrap_unsigned(offset - kBytesPerRow) < offset) {
+    offset = wrap_unsigned(offset - kBytesPerRow);
+    return;
+  }
+  close_batch(fb, batch);
+  step_up(fb, offset);
+  batch = open_batch(fb);
 }
 
 // Rows y1..y2 (y1 ≤ y2) top down from `offset`, a byte of row y1 in the current window:
@@ -116,6 +140,15 @@ void write_row_span(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t 
 
 // Pixels x1..x2 of rows y1..y2 (x1 ≤ x2, y1 ≤ y2, on the screen), row after row.
 void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip);
+
+enum class OffscreenMove { save, restore };
+
+// Rows y1..y2 (y1 ≤ y2, on the screen) of `bytes` bytes from `offset`, a byte of row
+// y1, saved to or restored from the off-screen memory of window B000h from `offscreen`
+// on, the saved rows end to end. The screen side starts in the window of row y1,
+// selected afresh, and goes on in window B000h after row 511 as the step down changes it.
+void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_t y2, uint16_t offset, uint16_t bytes,
+                         uint16_t offscreen);
 
 // Rows y1..y2 (y1 ≤ y2, on the screen) of column x with `mask`. Returns the offset of
 // row y2's byte in its window.

@@ -1,0 +1,49 @@
+#pragma once
+// The adapter's VGA-compatible sequencer and graphics controller: their index/data
+// ports, their register indices, and the values the driver programs. The driver, the
+// emulated adapter, its BIOS, the tests and the benchmarks all name registers here.
+#include <cstdint>
+
+namespace planar16 {
+
+inline constexpr uint16_t kSequencerIndexPort = 0x3C4;
+inline constexpr uint16_t kSequencerDataPort = 0x3C5;
+inline constexpr uint16_t kGraphicsIndexPort = 0x3CE;
+inline constexpr uint16_t kGraphicsDataPort = 0x3CF;
+
+// Sequencer registers.
+inline constexpr uint8_t kSequencerReset = 0;
+inline constexpr uint8_t kSequencerClockingMode = 1;
+inline constexpr uint8_t kSequencerMapMask = 2;  // planes a write reaches, bit p for plane p
+inline constexpr uint8_t kSequencerCharacterMap = 3;
+inline constexpr uint8_t kSequencerMemoryMode = 4;
+inline constexpr uint8_t kSequencerRegisterCount = 5;
+
+// Graphics controller registers.
+inline constexpr uint8_t kGraphicsSetReset = 0;
+inline constexpr uint8_t kGraphicsEnableSetReset = 1;
+inline constexpr uint8_t kGraphicsColourCompare = 2;
+inline constexpr uint8_t kGraphicsDataRotate = 3;  // bits 0–2 rotate count, bits 3–4 function select
+inline constexpr uint8_t kGraphicsReadMapSelect = 4;
+inline constexpr uint8_t kGraphicsMode = 5;        // bits 0–1 write mode, bit 3 read mode
+inline constexpr uint8_t kGraphicsMiscellaneous = 6;  // bits 2–3 memory map select
+inline constexpr uint8_t kGraphicsColourDontCare = 7;
+inline constexpr uint8_t kGraphicsBitMask = 8;
+inline constexpr uint8_t kGraphicsRegisterCount = 9;
+
+// Map mask: all four planes.
+inline constexpr uint8_t kAllPlanes = 0x0F;
+
+// Data rotate / function select with rotate count 0.
+inline constexpr uint8_t kFunctionAnd = 0x08;
+inline constexpr uint8_t kFunctionOr = 0x10;
+inline constexpr uint8_t kFunctionXor = 0x18;
+
+// Mode: write mode 0 or 1, read mode 0 in both.
+inline constexpr uint8_t kWriteMode0 = 0x00;
+inline constexpr uint8_t kWriteMode1 = 0x01;
+
+// Miscellaneous: the memory map select bits; 00 maps A000h–BFFFh, both windows.
+inline constexpr uint8_t kMemoryMapSelect = 0x0C;
+
+}  // namespace planar16
