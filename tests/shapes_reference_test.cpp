@@ -417,6 +417,12 @@ TEST_F(ShapesReference, EdgeCases) {
   const Setting grid = with(screen, [](Setting& s) { s.xmax = 100, s.ymax = 50; });
   const Setting grid3 = with(scale3, [](Setting& s) { s.mode = Mode::normal; });
   const Setting scale2 = with(exclusive, [](Setting& s) { s.scale = 2, s.xmax = 2047, s.ymax = 1535; });
+  const auto crossed = [&](int scale, int xmin, int ymin, int xmax, int ymax, int origin_x, int origin_y) {
+    return with(exclusive, [&](Setting& s) {
+      s.scale = scale, s.xmin = xmin, s.ymin = ymin, s.xmax = xmax, s.ymax = ymax;
+      s.origin_x = origin_x, s.origin_y = origin_y;
+    });
+  };
   const struct {
     Setting setting;
     Call call;
@@ -486,6 +492,13 @@ TEST_F(ShapesReference, EdgeCases) {
       {screen, {"point_list", {2}, {{100, 100}, {5, 0}, {6, 0}}}},
       {with(screen, [](Setting& s) { s.cp_x = 9, s.cp_y = 8; }), {"point_list", {0}, {{100, 100}, {5, 0}}}},
       {with(screen, [](Setting& s) { s.xmax = 100; }), {"point_list", {3}, {{100, 100}, {1, 0}, {0, 1}}}},
+      // A window stored crossed holds no point: the rows of filled shapes draw nothing
+      // in it, as their lines would not, also where a scale maps the crossed ends apart.
+      {crossed(7, -354, 37, -358, 1422, 1017, 42), {"circle", {-343, 211, 232, 233, 0x201}, {}}},
+      {crossed(2, -99, -9102, -268, -8974, 42, 51), {"circle", {-94, -9034, 206, 206, 1}, {}}},
+      {crossed(2, 228, -6678, 111, -6348, 13, 15), {"fill_sector", {69, -6678, 72, -6675, 349, -6953, 56, 147}, {}}},
+      {with(crossed(7, 401, -6182, 319, -2996, 946, 24), [](Setting& s) { s.cp_x = 410, s.cp_y = -4615; }),
+       {"thick_line_rel", {-62, 0, 234, 2}, {}}},
   };
   for (const auto& c : cases) check(c.setting, c.call);
 }
