@@ -12,13 +12,18 @@ namespace planar16 {
 
 RowSpans::RowSpans(Driver& d) : d_(d) { colour_setup(d.video); }
 
-// The ends ordered and clamped to the window; the mapping keeps them ordered.
+// The ends ordered and clamped to the window; the mapping keeps them ordered. In a
+// window stored crossed (clip_xmin > clip_xmax) the clamped ends cross and, as for
+// line, nothing is left.
 bool RowSpans::device_columns(int16_t x1, int16_t x2, int16_t& left, int16_t& right) const {
   const DrawingState& s = d_.drawing;
   if (x1 > x2) std::swap(x1, x2);
   if (x1 > s.clip_xmax || x2 < s.clip_xmin) return false;
-  left = map_x(d_, std::max(x1, s.clip_xmin));
-  right = map_x(d_, std::min(x2, s.clip_xmax));
+  x1 = std::max(x1, s.clip_xmin);
+  x2 = std::min(x2, s.clip_xmax);
+  if (x1 > x2) return false;
+  left = map_x(d_, x1);
+  right = map_x(d_, x2);
   return true;
 }
 
