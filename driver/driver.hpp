@@ -9,6 +9,7 @@
 #include "entry/graphics_mode.hpp"
 #include "platform/cpu.hpp"
 #include "platform/platform.hpp"
+#include "screen/screen.hpp"
 #include "state/colours.hpp"
 #include "state/drawing_state.hpp"
 #include "text/text_state.hpp"
@@ -39,6 +40,7 @@ struct Driver {
   FrameBuffer video;  // the adapter as the drawing routines reach it
   GraphicsModeState graphics;
   TextState text;
+  ScreenState screen;
 };
 
 }  // namespace planar16

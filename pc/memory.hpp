@@ -17,6 +17,8 @@ class Memory final : public planar16::RealModeMemory {
 
   uint8_t read8(planar16::FarAddress at) const override;
   void write8(planar16::FarAddress at, uint8_t value) override;
+  void read_block(planar16::FarAddress at, std::span<uint8_t> bytes) const override;
+  void write_block(planar16::FarAddress at, std::span<const uint8_t> bytes) override;
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }

@@ -8,6 +8,7 @@ namespace planar16::pc {
 namespace {
 
 constexpr uint8_t kMapMaskRegister = 2;
+constexpr uint8_t kReadMapSelectRegister = 4;
 constexpr uint32_t kWindowSize = 0x10000;
 constexpr uint32_t kAddressMask = EmulatedAdapter::kPlaneBytes - 1;
 constexpr size_t kCacheLine = 64;
@@ -22,6 +23,16 @@ constexpr size_t kCacheLine = 64;
 #endif
 #ifndef PLANAR16_WIDE_VECTORS
 #define PLANAR16_WIDE_VECTORS
+#endif
+// Narrowing words to bytes wants the byte and word instructions that come with AVX-512
+// on the processors of level x86-64-v4.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define PLANAR16_NARROWING_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+#endif
+#ifndef PLANAR16_NARROWING_VECTORS
+#define PLANAR16_NARROWING_VECTORS
 #endif
 
 enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
@@ -311,6 +322,116 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
     words[relative] = (latch & update.keep) ^ update.flip;
   }
   latch_ = latch;
+}
+
+uint32_t* EmulatedAdapter::mapped_words(uint16_t segment, uint16_t offset, uint32_t count) {
+  const Window& window = window_of(segment);
+  const uint32_t relative = uint32_t{offset} - window.begin;
+  if (relative >= window.length || count > window.length - relative) return nullptr;
+  return words_.get() + window.base + relative;
+}
+
+// Runs that lie wholly in a mapped window go as word loops; any other run (and any
+// register state the loops do not model) takes the byte loop. The loops' pointers are
+// restrict-qualified: a byte pointer could otherwise alias the words and keep the
+// compiler from vectorizing.
+namespace {
+
+template <Function kFunction>
+PLANAR16_WIDE_VECTORS void write_data_words(uint32_t* __restrict words, const uint8_t* __restrict data, size_t n,
+                                            uint32_t mask) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t value = kReplicated[data[i]];
+    if constexpr (kFunction == kOr) words[i] |= value & mask;
+    if constexpr (kFunction == kXor) words[i] ^= value & mask;
+    if constexpr (kFunction == kAnd) words[i] &= ~mask | value;
+    if constexpr (kFunction == kReplace) words[i] = (words[i] & ~mask) | (value & mask);
+  }
+}
+
+// Row-long runs: inlined, as a dispatch to a wider version would cost more than it saves.
+void copy_words(uint32_t* __restrict to, const uint32_t* __restrict from, uint32_t n, uint32_t planes) {
+  for (uint32_t i = 0; i < n; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+}
+
+// Rows of words, `planes` taken from the source and the rest kept.
+PLANAR16_WIDE_VECTORS void copy_word_rows(uint32_t* __restrict to, uint16_t to_stride, const uint32_t* __restrict from,
+                                          uint16_t from_stride, uint32_t count, uint32_t rows, uint32_t planes) {
+  for (uint32_t r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+    if (planes == ~0u) {
+      for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+    }
+  }
+}
+
+PLANAR16_NARROWING_VECTORS void or_plane_bytes(const uint32_t* __restrict words, uint8_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t any = words[i] | words[i] >> 16;
+    any |= any >> 8;
+    out[i] = static_cast<uint8_t>(any);
+  }
+}
+
+}  // namespace
+
+void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+  uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
+  if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
+  const uint32_t mask = bit_mask_ & map_mask_;
+  const size_t n = data.size();
+  latch_ = words[n - 1];
+  switch (function_) {
+    case kOr: write_data_words<kOr>(words, data.data(), n, mask); break;
+    case kXor: write_data_words<kXor>(words, data.data(), n, mask); break;
+    case kAnd: write_data_words<kAnd>(words, data.data(), n, mask); break;
+    default: write_data_words<kReplace>(words, data.data(), n, mask); break;
+  }
+}
+
+// Write mode 1 stores the latch, the word just read, in the enabled planes. Runs that
+// overlap go up one address at a time, as the byte loop does.
+void EmulatedAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+                               uint16_t to_offset, uint32_t count) {
+  const uint32_t* const from = count == 0 || write_mode_ != 1 ? nullptr : mapped_words(from_segment, from_offset, count);
+  uint32_t* const to = from == nullptr ? nullptr : mapped_words(to_segment, to_offset, count);
+  if (to == nullptr) return VideoAdapter::move_run(from_segment, from_offset, to_segment, to_offset, count);
+  const uint32_t planes = map_mask_;
+  const bool apart = to + count <= from || from + count <= to;
+  if (apart) {
+    copy_words(to, from, count, planes);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) to[i] = (to[i] & ~planes) | (from[i] & planes);
+  }
+  latch_ = from[count - 1];
+}
+
+// Rows whose source and target blocks lie apart and wholly mapped go as word loops.
+void EmulatedAdapter::move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride,
+                                uint16_t to_segment, uint16_t to_offset, uint16_t to_stride, uint32_t count,
+                                uint32_t rows) {
+  const auto span = [&](uint16_t stride) { return uint64_t{rows - 1} * stride + count; };
+  const bool plain = count != 0 && rows != 0 && write_mode_ == 1 && span(from_stride) <= kWindowSize &&
+                     span(to_stride) <= kWindowSize;
+  const uint32_t* const from =
+      plain ? mapped_words(from_segment, from_offset, static_cast<uint32_t>(span(from_stride))) : nullptr;
+  uint32_t* const to = from != nullptr ? mapped_words(to_segment, to_offset, static_cast<uint32_t>(span(to_stride))) : nullptr;
+  if (to == nullptr || !(to + span(to_stride) <= from || from + span(from_stride) <= to)) {
+    return VideoAdapter::move_rows(from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
+                                   rows);
+  }
+  copy_word_rows(to, to_stride, from, from_stride, count, rows, map_mask_);
+  latch_ = from[size_t{rows - 1} * from_stride + count - 1];
+}
+
+void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
+  if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
+  or_plane_bytes(words, out.data(), out.size());
+  latch_ = words[out.size() - 1];
+  write_port(planar16::kGraphicsIndexPort, kReadMapSelectRegister);
+  write_port(planar16::kGraphicsDataPort, 0);
 }
 
 bool EmulatedAdapter::plain_data_writes() const {

@@ -53,6 +53,12 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
                            uint8_t data) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override;
+  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override;
+  void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
+                uint32_t count) override;
+  void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                 uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) override;
+  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.
   void clear_planes();
@@ -95,6 +101,9 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   WordUpdate run_update(uint8_t data) const;
   uint8_t read_result(uint32_t word) const;
   void update_words(uint32_t address, uint32_t count, WordUpdate update);
+  // The plane words behind offsets offset .. offset + count − 1 of a segment when all of
+  // them are mapped without wrapping past FFFFh, else null.
+  uint32_t* mapped_words(uint16_t segment, uint16_t offset, uint32_t count);
   template <class Visit>
   void for_each_mapped(const Window& window, uint16_t offset, uint32_t count, Visit visit);
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "pc/memory.hpp"
 
@@ -64,6 +67,27 @@ TEST(PcMemory, FillLongerThanMemoryWrapsRepeatedly) {
   memory.fill({0x8000, 0}, Memory::kSize + 2, 0x11);
   for (uint32_t linear : {0x00000u, 0x7FFFFu, 0x80001u, 0xFFFFFu}) {
     EXPECT_EQ(memory.data()[linear], 0x11) << std::hex << linear;
+  }
+}
+
+// Blocks walk as far pointers do: the offset wraps within the segment, and the segment's
+// end may also lie past the 1 MB wrap.
+TEST(PcMemory, BlocksMatchTheByteLoops) {
+  std::mt19937 rng(4711);
+  Memory fast, plain;
+  for (int i = 0; i < 500; ++i) {
+    const FarAddress at{static_cast<uint16_t>(i % 3 == 0 ? 0xFFF0 + rng() % 16 : rng()),
+                        static_cast<uint16_t>(i % 2 == 0 ? 0xFF00 + rng() % 0x100 : rng())};
+    std::vector<uint8_t> bytes(rng() % (i % 50 == 0 ? 0x18000 : 600));
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    fast.write_block(at, bytes);
+    plain.RealModeMemory::write_block(at, bytes);
+    ASSERT_TRUE(std::equal(fast.data(), fast.data() + Memory::kSize, plain.data())) << i;
+    std::vector<uint8_t> a(bytes.size()), b(bytes.size());
+    const FarAddress from{at.segment, static_cast<uint16_t>(at.offset + rng() % 64)};
+    fast.read_block(from, a);
+    plain.RealModeMemory::read_block(from, b);
+    ASSERT_EQ(a, b) << i;
   }
 }
 

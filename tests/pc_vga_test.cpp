@@ -338,5 +338,81 @@ TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
   }
 }
 
+TEST_F(PcVgaRuns, DataBytesMatchTheByteLoop) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x00), both_graphics(3, static_cast<uint8_t>(below(4) << 3)), both_graphics(1, 0);
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    data.resize(below(3) == 0 ? any_count() : below(160));
+    for (uint8_t& b : data) b = any_byte();
+    fast.masked_write_bytes(segment, offset, data);
+    plain.VideoAdapter::masked_write_bytes(segment, offset, data);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset << " size " << data.size();
+  }
+}
+
+TEST_F(PcVgaRuns, MovesMatchTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x01);
+    const uint16_t from_segment = any_segment(), to_segment = any_segment();
+    const uint16_t from = any_offset();
+    // Overlapping runs a few bytes apart as often as far-apart ones.
+    const auto to = below(2) == 0 ? static_cast<uint16_t>(from + below(9) - 4) : any_offset();
+    const uint32_t count = below(3) == 0 ? any_count() : below(160);
+    fast.move_run(from_segment, from, to_segment, to, count);
+    plain.VideoAdapter::move_run(from_segment, from, to_segment, to, count);
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << " to "
+                              << to_segment << ":" << to << " count " << count;
+  }
+}
+
+TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x01);
+    const uint16_t from_segment = any_segment(), to_segment = any_segment();
+    const uint16_t from = any_offset(), to = below(3) == 0 ? static_cast<uint16_t>(from + below(300)) : any_offset();
+    const uint16_t from_stride = below(2) == 0 ? 128 : any_stride(), to_stride = below(2) == 0 ? 32 : any_stride();
+    const uint32_t count = below(140), rows = below(4) == 0 ? below(600) : below(20);
+    fast.move_rows(from_segment, from, from_stride, to_segment, to, to_stride, count, rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+      plain.VideoAdapter::move_run(from_segment, static_cast<uint16_t>(from + r * from_stride), to_segment,
+                                   static_cast<uint16_t>(to + r * to_stride), count);
+    }
+    ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << "+" << from_stride
+                              << " to " << to_segment << ":" << to << "+" << to_stride << " " << count << " x " << rows;
+  }
+}
+
+TEST_F(PcVgaRuns, PlaneReadsMatchTheByteLoop) {
+  std::vector<uint8_t> fast_out, plain_out;
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    if (below(2) == 0) both_graphics(5, 0x00);
+    for (uint32_t a = 0; a < 64; ++a) {
+      const auto address = static_cast<uint32_t>(below(EmulatedAdapter::kPlaneBytes));
+      const uint32_t word = static_cast<uint32_t>(rng());
+      fast.set_word(address, word);
+      plain.set_word(address, word);
+    }
+    const uint16_t segment = any_segment();
+    const uint16_t offset = any_offset();
+    const size_t size = below(3) == 0 ? any_count() : below(300);
+    fast_out.assign(size, 0x5A);
+    plain_out.assign(size, 0x5A);
+    fast.read_planes_ored(segment, offset, fast_out);
+    plain.VideoAdapter::read_planes_ored(segment, offset, plain_out);
+    ASSERT_TRUE(same_state()) << "case " << i;
+    ASSERT_EQ(fast_out, plain_out) << "case " << i << ": " << std::hex << segment << ":" << offset;
+    for (int index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
+      ASSERT_EQ(fast.graphics(index), plain.graphics(index)) << "case " << i << " register " << index;
+    }
+    ASSERT_EQ(fast.read_port(kGraphicsIndexPort), plain.read_port(kGraphicsIndexPort)) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace planar16::pc

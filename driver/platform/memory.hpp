@@ -2,7 +2,9 @@
 // Real-mode memory as the driver sees it: host records, its own image and its DOS
 // blocks. Every access names a far address; the implementation wraps at 1 MB, so no
 // address can reach outside the memory.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/far_address.hpp"
 
@@ -22,6 +24,16 @@ class RealModeMemory {
   void write16(FarAddress at, uint16_t value) {
     write8(at, static_cast<uint8_t>(value));
     write8(at.plus(1), static_cast<uint8_t>(value >> 8));
+  }
+
+  // The bytes at `at`, at.plus(1), …, as a far pointer walks them: the offset wraps
+  // within at's segment. The default bodies are the byte loops; an implementation that
+  // overrides them keeps exactly that behaviour.
+  virtual void read_block(FarAddress at, std::span<uint8_t> bytes) const {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = read8(at.plus(static_cast<uint16_t>(i)));
+  }
+  virtual void write_block(FarAddress at, std::span<const uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) write8(at.plus(static_cast<uint16_t>(i)), bytes[i]);
   }
 };
 

@@ -137,6 +137,26 @@ void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t v
   fb.adapter.write_run(fb.current_window, offset, count, value);
 }
 
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data) {
+  flush_video_writes(fb);
+  fb.adapter.masked_write_bytes(fb.current_window, offset, data);
+}
+
+void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen, uint16_t bytes, uint32_t rows) {
+  flush_video_writes(fb);
+  fb.adapter.move_rows(fb.current_window, screen, kBytesPerRow, kWindowB, offscreen, bytes, bytes, rows);
+}
+
+void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows) {
+  flush_video_writes(fb);
+  fb.adapter.move_rows(kWindowB, offscreen, bytes, fb.current_window, screen, kBytesPerRow, bytes, rows);
+}
+
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out) {
+  flush_video_writes(fb);
+  fb.adapter.read_planes_ored(fb.current_window, offset, out);
+}
+
 uint8_t read_video(FrameBuffer& fb, uint16_t offset) {
   flush_video_writes(fb);
   return fb.adapter.read_memory(fb.current_window, offset);

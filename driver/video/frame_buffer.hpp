@@ -10,6 +10,7 @@
 // routines issue them.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/video_adapter.hpp"
 
@@ -134,6 +135,16 @@ inline void masked_write(FrameBuffer& fb, uint16_t offset, uint8_t data) {
 void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
+// Read, then write data[i], at offset + i.
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data);
+// The latch copy's string moves between `rows` rows of `bytes` bytes of the current
+// window, 128 bytes apart from `screen` on, and the off-screen memory of window B000h,
+// which the copy addresses directly, its bytes end to end from `offscreen` on.
+void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen, uint16_t bytes, uint32_t rows);
+void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows);
+// out[i]: the OR of the four planes at offset + i (a 1 bit wherever a pixel is not
+// colour 0), read plane 3 first; read map select is left at 0.
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out);
 uint8_t read_video(FrameBuffer& fb, uint16_t offset);
 void write_video(FrameBuffer& fb, uint16_t offset, uint8_t value);
 

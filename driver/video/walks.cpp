@@ -42,6 +42,29 @@ void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_
   walk_rows(fb, offset, y1, y2, [&](uint16_t row, int16_t) { write_span(fb, row, x1, x2, flip); });
 }
 
+void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_t y2, uint16_t offset, uint16_t bytes,
+                         uint16_t offscreen) {
+  const auto move_rows = [&](uint16_t screen, uint16_t saved, uint32_t rows) {
+    if (move == OffscreenMove::save) {
+      move_rows_to_offscreen(fb, screen, saved, bytes, rows);
+    } else {
+      move_rows_from_offscreen(fb, saved, screen, bytes, rows);
+    }
+  };
+  forget_window(fb);
+  select_window_for_row(fb, y1);
+  const auto rows = static_cast<uint32_t>(y2 - y1 + 1);
+  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? std::min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
+  if (rows_in_a == 0 || rows_in_a == rows) {
+    move_rows(offset, offscreen, rows);
+    return;
+  }
+  move_rows(offset, offscreen, rows_in_a);
+  forget_window(fb);
+  select_window_b(fb);
+  move_rows(wrap_unsigned(offset + rows_in_a * kBytesPerRow), wrap_unsigned(offscreen + rows_in_a * bytes), rows - rows_in_a);
+}
+
 // The offset of row 512 is the one of row y1 plus its rows in window A, wrapped past
 // FFFFh: the same column in window B000h.
 uint16_t write_column(FrameBuffer& fb, int16_t x, int16_t y1, int16_t y2, uint8_t mask) {

@@ -13,9 +13,11 @@
 // - one column of one mask (vertical runs, one-pixel-wide rectangles): write_column,
 //   one adapter run per window;
 // - rows with content of their own (a filled shape's span per row, a bitmap's masked
-//   byte rows, the passes of the arrow cursor, latch copies in write mode 1 with one
-//   adapter run per row): walk_rows calls the caller's row writer with the offset of
-//   each row and steps down between them;
+//   byte rows, the passes of the arrow cursor): walk_rows calls the caller's row writer
+//   with the offset of each row and steps down between them;
+// - latch copies of rows in write mode 1 between the screen and the off-screen save
+//   areas (the saved region, the arrow's background): move_offscreen_rows, a string
+//   move a row, handed to the adapter as one run of rows per window;
 // - a routine with a walk of its own (the diagonal, text going up) moves its offset
 //   with step_down and step_up.
 // None of them tests its input: the caller hands rows and columns on the screen.
@@ -116,6 +118,15 @@ void write_row_span(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t 
 
 // Pixels x1..x2 of rows y1..y2 (x1 ≤ x2, y1 ≤ y2, on the screen), row after row.
 void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip);
+
+enum class OffscreenMove { save, restore };
+
+// Rows y1..y2 (y1 ≤ y2, on the screen) of `bytes` bytes from `offset`, a byte of row
+// y1, saved to or restored from the off-screen memory of window B000h from `offscreen`
+// on, the saved rows end to end. The screen side starts in the window of row y1,
+// selected afresh, and goes on in window B000h after row 511 as the step down changes it.
+void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_t y2, uint16_t offset, uint16_t bytes,
+                         uint16_t offscreen);
 
 // Rows y1..y2 (y1 ≤ y2, on the screen) of column x with `mask`. Returns the offset of
 // row y2's byte in its window.
