@@ -135,12 +135,21 @@ struct ScreenModel : test::HostScreen {
       out << std::dec << "current position " << cp() << ", expected (" << model.cp_x << ", " << model.cp_y << ")";
       return out.str();
     }
+    // Write mode 0 with OR or XOR: what the next drawing operation relies on.
     const pc::EmulatedAdapter& a = h.pc().adapter();
-    if (a.graphics(5) != 0 || (a.graphics(3) != 0x10 && a.graphics(3) != (model.xor_function ? 0x18 : 0x10))) {
+    if (a.graphics(5) != 0 || (a.graphics(3) != 0x10 && a.graphics(3) != 0x18)) {
       out << "adapter left with mode " << int{a.graphics(5)} << ", function " << int{a.graphics(3)};
       return out.str();
     }
     return "";
+  }
+
+  // Stripes two pixels wide in colours 3, 5, 6 and 10 (no pixel 0 or 15).
+  static constexpr uint32_t kStripes = 0x033CCFF0;
+  static uint8_t stripe(int x) {
+    uint8_t v = 0;
+    for (int p = 0; p < 4; ++p) v |= static_cast<uint8_t>((kStripes >> (8 * p + 7 - x % 8) & 1) << p);
+    return v;
   }
 
   ScreenReference model;
@@ -167,9 +176,12 @@ Window random_window(std::mt19937& rng) {
   const auto z = static_cast<uint16_t>(pick(1, 4));
   const int dw = pick(0, 3) == 0 ? 1024 : pick(1, 1024), dh = pick(0, 3) == 0 ? 768 : pick(1, 768);
   const int ox = pick(0, 1024 - dw), oy = pick(0, 768 - dh);
-  const int xmin = pick(-3000, 3000), ymin = pick(-3000, 3000);
-  const int xmax = xmin + (pick(0, 1) ? dw * z - 1 : pick(0, dw * z - 1));
-  const int ymax = ymin + (pick(0, 1) ? dh * z - 1 : pick(0, dh * z - 1));
+  const int ex = pick(0, 1) ? dw * z - 1 : pick(0, dw * z - 1), ey = pick(0, 1) ? dh * z - 1 : pick(0, dh * z - 1);
+  // Now and then a window at the end of the 16-bit range, where positions wrap.
+  const bool at_end = pick(0, 7) == 0;
+  const int xmin = at_end ? pick(0, 1) ? -32768 : 32767 - ex : pick(-3000, 3000);
+  const int ymin = at_end ? pick(0, 1) ? -32768 : 32767 - ey : pick(-3000, 3000);
+  const int xmax = xmin + ex, ymax = ymin + ey;
   return {static_cast<int16_t>(xmin), static_cast<int16_t>(ymin), static_cast<int16_t>(xmax),
           static_cast<int16_t>(ymax), static_cast<int16_t>(ox), static_cast<int16_t>(oy), z};
 }
@@ -196,6 +208,11 @@ TEST_F(ScreenModel, RandomBitmapsMatchTheModel) {
       set_window(win.xmin, win.ymin, win.xmax, win.ymax, win.ox, win.oy, win.z);
       log << " window " << win.xmin << "," << win.ymin << ".." << win.xmax << "," << win.ymax << " origin " << win.ox
           << "," << win.oy << " scale " << win.z;
+    }
+    if (i % 10 == 5) {
+      const auto first = static_cast<uint16_t>(pick(0, 767)), count = static_cast<uint16_t>(pick(1, 128));
+      ASSERT_EQ(read_band(first, count), "");
+      log << " after read_band " << first << " " << count << ";";
     }
     random_colours(*this, rng, log);
     const uint8_t code = static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : pick(0, 15));
@@ -249,6 +266,14 @@ TEST_F(ScreenModel, RandomCursorSequencesMatchTheModel) {
       set_window(win.xmin, win.ymin, win.xmax, win.ymax, win.ox, win.oy, win.z);
       step << "window " << win.xmin << "," << win.ymin << ".." << win.xmax << "," << win.ymax << " origin " << win.ox
            << "," << win.oy << " scale " << win.z;
+    } else if (what == 1 && pick(0, 9) == 0) {
+      // Leaving and entering graphics mode (the BIOS mode set clears video memory) keeps
+      // the cursor state and all the drawing state but the divisor.
+      call("leave_graphics");
+      enter(64);
+      model.scale = 1, model.xor_function = false;
+      sync();
+      step << "leave_graphics, enter_graphics";
     } else if (what <= 2) {
       const uint16_t style = static_cast<uint16_t>(pick(0, 1) ? 0 : pick(0, 3) == 0 ? pick(0, 0xFFFF) : 1);
       const auto size = static_cast<int16_t>(pick(-3, 40));
@@ -337,6 +362,129 @@ TEST_F(ScreenModel, RandomRegionsAndBandsMatchTheModel) {
     for (size_t k = steps.size() > 12 ? steps.size() - 12 : 0; k < steps.size(); ++k) trail += "\n  " + steps[k];
     FAIL() << "step " << i << ": " << diff << "; the last steps:" << trail;
   }
+}
+
+// The listed cases, each on a screen of stripes with the screen as the clip window:
+// compared with the model byte for byte, and the fact that makes each one.
+TEST_F(ScreenModel, ListedCasesMatchTheModel) {
+  struct Case {
+    const char* name;
+    std::function<void(ScreenModel&)> steps;
+    std::function<void(ScreenModel&)> fact;
+  };
+  const std::vector<uint8_t> corners = {0x80, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // 16 × 8, A 15, C 7
+  const std::vector<Case> cases = {
+      {"three rows of 16 pixels at column 8k + 3 touch three bytes a row",
+       [](ScreenModel& t) { t.move_to(83, 10), t.draw_bitmap({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 3, 2, 0, 0, 0, 0, 0); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(83, 12), 15); EXPECT_EQ(t.pixel(98, 10), 15); EXPECT_NE(t.pixel(99, 10), 15); }},
+      {"a left edge 8 pixels out drops one byte, 9 pixels two",
+       [](ScreenModel& t) {
+         t.set_window(100, 0, 1023, 767, 100, 0, 1);
+         t.move_to(92, 10), t.draw_bitmap({0xFF, 0xFF, 0xFF}, 1, 3, 0, 0, 0, 0, 0);
+         t.move_to(91, 20), t.draw_bitmap({0xFF, 0xFF, 0xFF}, 1, 3, 0, 0, 0, 0, 0);
+       },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(100, 10), 15); EXPECT_NE(t.pixel(106, 20), 15); EXPECT_EQ(t.pixel(107, 20), 15); }},
+      {"a bitmap two rows past ymax loses its last two rows, two above ymin its first two",
+       [](ScreenModel& t) {
+         t.set_window(0, 20, 1023, 50, 0, 20, 1);
+         const std::vector<uint8_t> bits(5, 0xFF);
+         t.move_to(200, 48), t.draw_bitmap(bits, 5, 1, 0, 0, 0, 0, 0);
+         t.move_to(300, 18), t.draw_bitmap(bits, 5, 1, 0, 0, 0, 0, 0);
+       },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(200, 50), 15); EXPECT_NE(t.pixel(200, 51), 15); EXPECT_NE(t.pixel(300, 19), 15); EXPECT_EQ(t.pixel(300, 20), 15); }},
+      {"a bitmap above the window draws nothing and still moves the position",
+       [](ScreenModel& t) { t.set_window(0, 100, 1023, 767, 0, 100, 1), t.move_to(0, 0), t.draw_bitmap({0xFF, 0xFF}, 2, 1, 40, 97, 0, 0, 0); },
+       [](ScreenModel& t) { EXPECT_EQ(t.cp(), (test::Pixel{40, 97})); }},
+      {"code 1 puts the stored top-left at the bottom-left, the top-right at the top-left",
+       [&](ScreenModel& t) { t.move_to(400, 100), t.draw_bitmap(corners, 16, 1, 0, 0, 15, 7, 1); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(400, 115), 15); EXPECT_EQ(t.pixel(400, 100), 15); }},
+      {"code 3 puts the stored top-left at row 0, column 7",
+       [&](ScreenModel& t) { t.move_to(400, 100), t.draw_bitmap(corners, 16, 1, 0, 0, 15, 7, 3); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(407, 100), 15); EXPECT_EQ(t.pixel(407, 115), 15); }},
+      {"code 6 draws rows 2, 1, 0; code 4 mirrors within A + 1 pixels",
+       [](ScreenModel& t) {
+         t.move_to(500, 200), t.draw_bitmap({0x80, 0x00, 0x40, 0x00, 0x20, 0x00}, 3, 2, 0, 0, 11, 2, 6);
+         t.move_to(600, 200), t.draw_bitmap({0x80, 0x00}, 1, 2, 0, 0, 11, 0, 4);
+       },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(502, 200), 15); EXPECT_EQ(t.pixel(611, 200), 15); EXPECT_NE(t.pixel(615, 200), 15); }},
+      {"code 9 acts as 2 and code 13 as 5",
+       [&](ScreenModel& t) {
+         for (int code : {2, 9, 5, 13}) {
+           const bool turned = code == 5 || code == 13;
+           t.move_to(static_cast<int16_t>(100 + 40 * code), 300);
+           t.draw_bitmap(corners, turned ? 16 : 8, turned ? 1 : 2, 0, 0, 15, 7, static_cast<uint16_t>(code));
+         }
+       },
+       [](ScreenModel& t) {
+         for (int y = 300; y < 316; ++y)
+           for (int x = 0; x < 16; ++x) {
+             ASSERT_EQ(t.pixel(180 + x, y), t.pixel(460 + x, y)) << x << "," << y;
+             ASSERT_EQ(t.pixel(300 + x, y), t.pixel(620 + x, y)) << x << "," << y;
+           }
+       }},
+      {"at divisor 2 a 16-pixel bitmap spans 32 units for the clip and is drawn 16 wide",
+       [](ScreenModel& t) {
+         t.set_window(0, 0, 2047, 1535, 0, 0, 2);
+         t.move_to(2016, 100), t.draw_bitmap({0xFF, 0xFF}, 1, 2, 0, 0, 0, 0, 0);
+         t.move_to(2017, 200), t.draw_bitmap({0xFF, 0xFF}, 1, 2, 0, 0, 0, 0, 0);
+       },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(1023, 50), 15); EXPECT_EQ(t.pixel(1015, 100), 15); EXPECT_NE(t.pixel(1016, 100), 15); }},
+      {"the arrow is drawn at X 1016 and not at 1017",
+       [](ScreenModel& t) { t.place_cursor(1, 1017, 80), t.place_cursor(1, 1016, 40); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(1017, 80), t.stripe(1017)); EXPECT_EQ(t.pixel(1016, 40), 15); }},
+      {"arrows at rows 752, 760 and 766 have 15, 7 and 1 rows; at 767 none",
+       [](ScreenModel& t) {
+         for (int16_t y : {752, 760, 766}) t.place_cursor(1, static_cast<int16_t>(y - 500), y), t.place_cursor(0, 0, 0);
+         t.place_cursor(1, 100, 752), t.place_cursor(1, 300, 760), t.place_cursor(1, 500, 766);
+         t.place_cursor(1, 700, 767);
+       },
+       [](ScreenModel& t) { EXPECT_FALSE(t.model.cursor_visible); }},
+      {"an arrow at X 5 keeps pixels 0 to 4 and those right of it",
+       [](ScreenModel& t) { t.place_cursor(1, 5, 100); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(4, 100), t.stripe(4)); EXPECT_EQ(t.pixel(5, 100), 15); EXPECT_EQ(t.pixel(6, 100), 0); EXPECT_EQ(t.pixel(7, 100), t.stripe(7)); }},
+      {"overlapping moves and an arrow across row 512 leave no trace",
+       [](ScreenModel& t) { t.place_cursor(1, 100, 100), t.place_cursor(1, 103, 104), t.place_cursor(1, 200, 505), t.place_cursor(0, 0, 0); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(103, 104), t.stripe(103)); EXPECT_EQ(t.pixel(200, 512), t.stripe(200)); }},
+      {"a crosshair of size 10 inverts 21 pixels an arm but the centre",
+       [](ScreenModel& t) { t.set_cursor_style(1, 10), t.place_cursor(1, 500, 300); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(500, 290), t.stripe(500) ^ 15); EXPECT_EQ(t.pixel(510, 300), t.stripe(510) ^ 15); EXPECT_EQ(t.pixel(500, 300), t.stripe(500)); }},
+      {"a style change erases the crosshair; the next place draws the arrow",
+       [](ScreenModel& t) { t.set_cursor_style(1, 10), t.place_cursor(1, 500, 300), t.set_cursor_style(0, 10), t.place_cursor(1, 600, 300); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(500, 290), t.stripe(500)); EXPECT_EQ(t.pixel(600, 300), 15); }},
+      {"hiding twice does nothing the second time",
+       [](ScreenModel& t) { t.place_cursor(1, 50, 50), t.place_cursor(0, 60, 60), t.place_cursor(0, 70, 70); },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(50, 50), t.stripe(50)); }},
+      {"save_region (13, 20, 30, 21) saves bytes 1 to 3 of two rows, 6 bytes",
+       [](ScreenModel& t) { t.save_region(13, 20, 30, 21); },
+       [](ScreenModel& t) { EXPECT_EQ(t.model.words[ScreenReference::kRegionSave + 5], t.model.words[21 * 128 + 3]); }},
+      {"two saves and two restores bring back the second rectangle once",
+       [](ScreenModel& t) {
+         t.save_region(0, 0, 63, 9), t.save_region(100, 500, 300, 520);
+         t.set_colour(15), t.move_to(0, 0), t.draw_bitmap(std::vector<uint8_t>(128 * 30, 0xFF), 30, 128, 0, 500, 0, 0, 0);
+         t.restore_region(), t.draw_bitmap(std::vector<uint8_t>(128 * 30, 0xFF), 30, 128, 0, -500, 0, 0, 0), t.restore_region();
+       },
+       [](ScreenModel& t) { EXPECT_EQ(t.pixel(5, 5), 15); EXPECT_EQ(t.pixel(5, 505), 15); EXPECT_EQ(t.pixel(150, 505), t.stripe(150)); }},
+      {"read_band (760, 16) reads 8 rows and leaves band rows 8 to 15 at 0",
+       [](ScreenModel& t) { ASSERT_EQ(t.read_band(760, 16), ""); },
+       [](ScreenModel& t) { EXPECT_EQ(t.h.read8({t.scratch_segment(), 8 * 128}), 0); EXPECT_EQ(t.h.read8({t.scratch_segment(), 7 * 128}), 0xFF); }},
+      {"a pixel of colour 8 reads as 1",
+       [](ScreenModel& t) { t.h.pc().adapter().set_word(0, 0x08000000), t.model.words[0] = 0x08000000; ASSERT_EQ(t.read_band(0, 1), ""); },
+       [](ScreenModel& t) { EXPECT_EQ(t.h.read8({t.scratch_segment(), 0}), 0x08); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call("restore_region");
+    set_cursor_style(0, 10);
+    set_window(0, 0, 1023, 767, 0, 0, 1);
+    set_function(false), set_colour(15);
+    for (uint32_t a = 0; a < ScreenReference::kPlaneBytes; ++a) h.pc().adapter().set_word(a, a < 768 * 128 ? kStripes : 0);
+    sync();
+    c.steps(*this);
+    EXPECT_EQ(difference(), "");
+    c.fact(*this);
+  }
+  call("leave_graphics");
+  EXPECT_EQ(h.call(find_operation("get_scratch_buffer"), {}).far_address(), (FarAddress{0, 0}));
 }
 
 }  // namespace
