@@ -364,9 +364,9 @@ TEST_F(ScreenModel, RandomRegionsAndBandsMatchTheModel) {
   }
 }
 
-// The listed cases, each on a screen of stripes with the screen as the clip window:
+// Edge cases, each on a screen of stripes with the screen as the clip window:
 // compared with the model byte for byte, and the fact that makes each one.
-TEST_F(ScreenModel, ListedCasesMatchTheModel) {
+TEST_F(ScreenModel, EdgeCasesMatchTheModel) {
   struct Case {
     const char* name;
     std::function<void(ScreenModel&)> steps;
