@@ -381,6 +381,12 @@ inline uint16_t w(int v) { return static_cast<uint16_t>(v); }
 // A host in graphics mode, with a ScaleTable up to divisor 64; the clip window is the
 // screen at scale 1.
 struct HostScreen : ::testing::Test {
+  // enter_graphics again (after leave_graphics, or with the mode on).
+  void enter(uint16_t max_scale) {
+    const host::BuffersCall r = h.call_with_buffers("enter_graphics", max_scale);
+    ASSERT_TRUE(r.call.returned) << r.call.error;
+  }
+
   // Calls `name`, checking that it came back having removed its parameters.
   void call(std::string_view name, const std::vector<int>& args = {}) {
     std::vector<uint16_t> words;
