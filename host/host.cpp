@@ -7,7 +7,13 @@ namespace {
 
 constexpr uint16_t kHostParagraphs = 0x1000;  // 64 KB: records below, stack at the top
 constexpr uint16_t kHostReturnOffset = 0x0000;  // where the driver returns to; never executed
+// The InterfaceBlock has a place of its own between the return point and the records,
+// so the handshake finds room whatever the first call's records take.
+constexpr uint16_t kInterfaceBlockOffset = 0x0002;
+constexpr uint16_t kInterfaceBlockBytes = 10;
 constexpr uint16_t kRecordStart = 0x0010;
+static_assert(kInterfaceBlockOffset > kHostReturnOffset &&
+              kInterfaceBlockOffset + kInterfaceBlockBytes <= kRecordStart);
 constexpr uint16_t kStackTop = 0xFFF0;
 constexpr uint16_t kReserveOwner = 0x0008;  // owner of the block that hides the memory not offered
 constexpr uint8_t kHalt = 0xF4;
@@ -157,12 +163,13 @@ BuffersCall Host::call_with_buffers(std::string_view operation, uint16_t max_sca
 Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   Handshake h;
   const std::array<uint16_t, 5> block{0xFFFF, 0xFFFF, 0xFFFF, host_request, colour_count_before};
-  std::array<uint8_t, 10> bytes{};
+  std::array<uint8_t, kInterfaceBlockBytes> bytes{};
   for (size_t i = 0; i < block.size(); ++i) {
     bytes[2 * i] = static_cast<uint8_t>(block[i]);
     bytes[2 * i + 1] = static_cast<uint8_t>(block[i] >> 8);
   }
-  h.block_address = place(bytes);
+  h.block_address = {host_segment_, kInterfaceBlockOffset};
+  pc_.memory().copy_in(h.block_address, bytes);
   Words words;
   push_far(words, h.block_address);
   h.call = far_call({code_segment_, 0}, words);

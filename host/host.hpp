@@ -5,9 +5,10 @@
 // stack in source order, far-calls the entries it reads from the OperationTable in
 // emulated memory, and checks what each call removed.
 //
-// Memory of the host: one DOS block holding its stack (at the top) and an area for
-// the records it passes (strings, point lists, bitmaps, result variables), which
-// `begin_call` empties before each call.
+// Memory of the host: one DOS block holding its return point and InterfaceBlock (at the
+// bottom), its stack (at the top) and between them an area for the records it passes
+// (strings, point lists, bitmaps, result variables), which `begin_call` empties before
+// each call.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -59,7 +59,7 @@ int64_t integer_argument(const Token& token, std::string_view name, int64_t min,
   }
   if (token.integer < min || token.integer > max) {
     throw ScriptError(std::string(name) + " must be in " + std::to_string(min) + ".." + std::to_string(max) +
-                      ", got " + token.spelling);
+                      ", got " + shown(token.spelling));
   }
   return token.integer;
 }
@@ -95,8 +95,8 @@ void check_far_argument(const ParamInfo& param, const Token& token) {
 
 }  // namespace
 
-Executor::Executor(host::Host& host, uint16_t request, std::ostream& out)
-    : host_(host), request_(request), out_(out) {}
+Executor::Executor(host::Host& host, uint16_t request, std::ostream& out, FileWriter& files)
+    : host_(host), request_(request), out_(out), files_(files) {}
 
 void Executor::execute(const ScriptLine& line) {
   if (line.directive) {
@@ -105,7 +105,7 @@ void Executor::execute(const ScriptLine& line) {
     run_driver_entry(line);
   } else {
     const int slot = find_operation(line.command);
-    if (slot < 0) throw ScriptError("unknown operation '" + line.command + "'");
+    if (slot < 0) throw ScriptError("unknown operation " + quoted(line.command));
     run_call(OperationTable[slot], line);
   }
 }
@@ -123,7 +123,7 @@ void Executor::run_directive(const ScriptLine& line) {
   } else if (line.command == kPngDirective) {
     run_png(line);
   } else {
-    throw ScriptError("unknown directive '." + line.command + "'");
+    throw ScriptError("unknown directive " + quoted("." + line.command));
   }
 }
 
@@ -155,7 +155,11 @@ void Executor::run_png(const ScriptLine& line) {
   if (file.kind != TokenKind::text && file.kind != TokenKind::bare) {
     throw ScriptError(".png FILE takes a file name, got " + describe(file));
   }
-  write_png(host_.pc().adapter(), file.kind == TokenKind::text ? file.text : file.spelling);
+  try {
+    write_png(host_.pc().adapter(), file.kind == TokenKind::text ? file.text : file.spelling, files_);
+  } catch (const OutputFileError& e) {
+    throw ScriptError(e.what());
+  }
 }
 
 void Executor::run_driver_entry(const ScriptLine& line) {

@@ -10,6 +10,7 @@
 #include "entry/operation_table.hpp"
 #include "host/call_report.hpp"
 #include "host/host.hpp"
+#include "runner/output_file.hpp"
 #include "runner/script.hpp"
 
 namespace planar16::runner {
@@ -26,11 +27,13 @@ using host::printed_fields;
 
 class Executor {
  public:
-  // `request` is the host_request of the handshake the runner makes itself.
-  Executor(host::Host& host, uint16_t request, std::ostream& out);
+  // `request` is the host_request of the handshake the runner makes itself; `.png`
+  // lines write through `files`.
+  Executor(host::Host& host, uint16_t request, std::ostream& out, FileWriter& files = disk_files());
 
-  // Runs one line. A bad line throws ScriptError before anything of it has run;
-  // InternalFault and OutputFileError come from a line that ran.
+  // Runs one line. A bad line throws ScriptError before anything of it has run, or,
+  // for a `.png` line whose file cannot be written, instead of it; InternalFault comes
+  // from a call that ran.
   void execute(const ScriptLine& line);
 
   // Makes the handshake if no call has made it yet.
@@ -59,6 +62,7 @@ class Executor {
   host::Host& host_;
   uint16_t request_;
   std::ostream& out_;
+  FileWriter& files_;
   bool handshake_made_ = false;
 };
 

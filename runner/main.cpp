@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A closed pipe or a file-size limit makes the write fail instead of ending the
+  // process, so the run still writes its files and reports what failed.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "view") {
 #if PLANAR16_VIEWER

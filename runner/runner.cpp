@@ -15,7 +15,7 @@
 
 namespace planar16::runner {
 
-const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N]
+const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
        planar16 --help
 
@@ -30,6 +30,7 @@ options:
   --request N           host_request word of the handshake (default A55Ah)
   --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
                         (default: what a 640 KB machine leaves)
+  --quiet               do not say where each file was written
   -h, --help            show this text
 
 script lines:
@@ -50,7 +51,8 @@ arguments:
   {HH HH}  [w w]        bytes, or little-endian words, placed as they are
   @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
 
-exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault
+exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault,
+             3 an output (standard output, --png, --planes) failed at the end
 )";
 
 namespace {
@@ -101,7 +103,7 @@ std::string help_text() {
 }
 
 std::string line_prefix(const std::string& script, int line) {
-  return script + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
+  return shown(script) + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
 }
 
 // Runs the lines until the end or the first that fails; returns the exit status.
@@ -115,7 +117,7 @@ int run_lines(std::istream& script, const std::string& name, Executor& executor,
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
     }
     if (script.bad()) {
-      err << "planar16: cannot read script '" << name << "'\n";
+      err << "planar16: cannot read script " << quoted(name) << '\n';
       return kExitBadInput;
     }
     number = 0;  // the closing handshake belongs to no line
@@ -136,7 +138,7 @@ LineFailure line_failure(std::exception_ptr thrown) {
   } catch (const ScriptError& e) {
     return {kExitBadInput, e.what()};
   } catch (const OutputFileError& e) {
-    return {kExitFault, e.what()};
+    return {kExitBadInput, e.what()};
   } catch (const std::exception& e) {
     return {kExitFault, std::string("internal fault: ") + e.what()};
   }
@@ -144,26 +146,51 @@ LineFailure line_failure(std::exception_ptr thrown) {
 
 namespace {
 
-int write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& options, std::ostream& err) {
-  int status = kExitOk;
+// False, with the message, for each file that could not be written.
+bool write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& options, FileWriter& files,
+                        std::ostream& err) {
+  bool written = true;
+  const auto attempt = [&](const std::optional<std::string>& path, auto write) {
+    if (!path) return;
+    try {
+      write(adapter, *path, files);
+    } catch (const OutputFileError& e) {
+      err << "planar16: " << e.what() << '\n';
+      written = false;
+    }
+  };
+  attempt(options.png_path, write_png);
+  attempt(options.planes_path, write_planes);
+  return written;
+}
+
+// An output path that cannot be written is found before anything runs.
+bool check_screen_files(const RunOptions& options, FileWriter& files, std::ostream& err) {
   try {
-    if (options.png_path) write_png(adapter, *options.png_path);
+    if (options.png_path) files.check(kPngKind, *options.png_path);
+    if (options.planes_path) files.check(kPlanesKind, *options.planes_path);
   } catch (const OutputFileError& e) {
     err << "planar16: " << e.what() << '\n';
-    status = kExitFault;
+    return false;
   }
-  try {
-    if (options.planes_path) write_planes(adapter, *options.planes_path);
-  } catch (const OutputFileError& e) {
-    err << "planar16: " << e.what() << '\n';
-    status = kExitFault;
-  }
-  return status;
+  return true;
+}
+
+// A failed write leaves the stream failed, so the end of the run sees every failure.
+bool flush_results(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << "planar16: cannot write the results to standard output; what it shows is incomplete\n";
+  return false;
 }
 
 }  // namespace
 
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+  FileWriter& disk = options.files != nullptr ? *options.files : disk_files();
+  if (!check_screen_files(options, disk, err)) return kExitBadInput;
+  ReportingFileWriter reporting(disk, err);
+  FileWriter& files = options.quiet ? disk : reporting;
   std::unique_ptr<host::Host> host;
   try {
     host = std::make_unique<host::Host>(host::HostOptions{.free_paragraphs = options.free_paragraphs});
@@ -176,11 +203,12 @@ int run_script(std::istream& script, const RunOptions& options, std::ostream& ou
     return kExitFault;
   }
   host->pc().dos().set_output([&out](std::string_view text) { out << text; });
-  Executor executor(*host, options.request, out);
+  Executor executor(*host, options.request, out, files);
   const int status = run_lines(script, options.script_name, executor, err);
-  out.flush();
-  const int written = write_screen_files(host->pc().adapter(), options, err);
-  return written == kExitOk ? status : written;
+  const bool files_written = write_screen_files(host->pc().adapter(), options, files, err);
+  const bool results_written = flush_results(out, err);
+  if (status != kExitOk) return status;
+  return files_written && results_written ? kExitOk : kExitOutputFailed;
 }
 
 namespace {
@@ -189,7 +217,7 @@ uint16_t option_number(std::string_view option, std::string_view value, int64_t 
   const std::optional<int64_t> n = parse_integer(value);
   if (!n || *n < min || *n > max) {
     throw CommandLineError{std::string(option) + " takes an integer in " + std::to_string(min) + ".." +
-                           std::to_string(max) + ", got '" + std::string(value) + "'" + hexadecimal_hint(value)};
+                           std::to_string(max) + ", got " + quoted(value) + hexadecimal_hint(value)};
   }
   return static_cast<uint16_t>(*n);
 }
@@ -202,6 +230,10 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
     const bool takes_value = arg == "--png" || arg == "--planes" || arg == "--request" || arg == "--free-paragraphs";
     if (takes_value) {
       if (i + 1 >= args.size()) throw CommandLineError{std::string(arg) + " needs a value"};
@@ -211,9 +243,9 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
       if (arg == "--request") options.request = option_number(arg, value, kWordMin, kWordMax);
       if (arg == "--free-paragraphs") options.free_paragraphs = option_number(arg, value, 0, 65535);
     } else if (arg.size() > 1 && arg.starts_with('-')) {
-      throw CommandLineError{"unknown option '" + std::string(arg) + "'"};
+      throw CommandLineError{"unknown option " + quoted(arg)};
     } else if (script) {
-      throw CommandLineError{"more than one script: '" + *script + "' and '" + std::string(arg) + "'"};
+      throw CommandLineError{"more than one script: " + quoted(*script) + " and " + quoted(arg)};
     } else {
       script = std::string(arg);
     }
@@ -234,7 +266,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitOk;
   }
   if (args[0] != "run") {
-    err << "planar16: unknown command '" << args[0] << "'\n" << kUsage;
+    err << "planar16: unknown command " << quoted(args[0]) << '\n' << kUsage;
     return kExitBadInput;
   }
   std::optional<RunOptions> options;
@@ -251,7 +283,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
   if (options->script_name == "-") return run_script(in, *options, out, err);
   std::ifstream file(options->script_name);
   if (!file) {
-    err << "planar16: cannot open script '" << options->script_name << "': " << std::strerror(errno) << '\n';
+    err << "planar16: cannot open script " << quoted(options->script_name) << ": " << std::strerror(errno) << '\n';
     return kExitBadInput;
   }
   return run_script(file, *options, out, err);

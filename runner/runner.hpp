@@ -6,10 +6,15 @@
 // is `driver_entry N`; a script without calls gets it at its end. Directives are not
 // calls: before the first call they see the driver loaded but not yet entered.
 //
-// Exit status: 0 when every line ran; 2 for a bad command line or a bad script line
-// (`SCRIPT:LINE: message` on the error stream, nothing after that line runs); 1 for an
-// internal fault or a file that could not be written. In every case the --png and
-// --planes files show the screen as it stood when the run stopped.
+// Exit status: 0 when every line ran and every output was written; 2 for a bad command
+// line (an output path that cannot be written among them, found before anything runs)
+// or a bad script line (`SCRIPT:LINE: message` on the error stream, nothing after that
+// line runs; a `.png` line whose file cannot be written is one); 1 for an internal
+// fault; 3 when the run itself went well but an output failed at its end: the --png or
+// --planes file (the disk full, a file-size limit) or standard output. In every case
+// the --png and --planes files show the screen as it stood when the run stopped, and
+// each is written whole or not at all. A failed output never hides the status of a
+// bad line or a fault; its message is printed all the same.
 #include <cstdint>
 #include <exception>
 #include <istream>
@@ -20,12 +25,14 @@
 #include <string_view>
 
 #include "entry/image.hpp"
+#include "runner/output_file.hpp"
 
 namespace planar16::runner {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFault = 1;
 inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitOutputFailed = 3;
 
 struct RunOptions {
   std::string script_name = "-";  // as messages show it
@@ -33,6 +40,8 @@ struct RunOptions {
   std::optional<std::string> planes_path;
   uint16_t request = kRequestColourCount;
   std::optional<uint16_t> free_paragraphs;
+  bool quiet = false;            // no "wrote FILE" notes
+  FileWriter* files = nullptr;  // where the files go; none: disk_files()
 };
 
 // What a script line that failed gives: the exit status and the message printed after
@@ -44,7 +53,7 @@ struct LineFailure {
 LineFailure line_failure(std::exception_ptr thrown);
 
 // Runs `script` and returns the exit status. Call output goes to `out` (with the text
-// the driver prints through DOS), messages to `err`.
+// the driver prints through DOS), messages and the notes of the files written to `err`.
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // A bad command line; the message says what is wrong.

@@ -2,10 +2,8 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <new>
 #include <vector>
 
 namespace planar16::runner {
@@ -46,8 +44,21 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// The encoded bytes go to the vector behind the io pointer; no exception may cross
+// libpng's frames, so a failed allocation becomes libpng's error.
+void append_png_bytes(png_structp png, png_bytep data, size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void no_flush(png_structp) {}
+
 // Nothing with a destructor lives in this frame, so the long jump skips none.
-bool encode_png(std::FILE* file, const uint8_t* pixels, PngFailure& failure) {
+bool encode_png(std::vector<uint8_t>& bytes, const uint8_t* pixels, PngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
   if (png == nullptr) {
     std::snprintf(failure.message, sizeof failure.message, "out of memory");
@@ -59,7 +70,7 @@ bool encode_png(std::FILE* file, const uint8_t* pixels, PngFailure& failure) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, append_png_bytes, no_flush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kDefaultPalette.size()];
@@ -76,37 +87,33 @@ bool encode_png(std::FILE* file, const uint8_t* pixels, PngFailure& failure) {
 
 }  // namespace
 
-void write_png(const pc::EmulatedAdapter& adapter, const std::string& path) {
+std::vector<uint8_t> png_file(const pc::EmulatedAdapter& adapter) {
   const std::vector<uint8_t> pixels = screen_pixels(adapter);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    throw OutputFileError("cannot write PNG '" + path + "': " + std::strerror(errno));
-  }
+  std::vector<uint8_t> bytes;
   PngFailure failure;
-  const bool encoded = encode_png(file, pixels.data(), failure);
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int flush_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  const int close_errno = errno;
-  const std::string failed = "cannot write PNG '" + path + "': ";
-  if (!encoded) throw OutputFileError(failed + failure.message);
-  if (!flushed) throw OutputFileError(failed + std::strerror(flush_errno));
-  if (!closed) throw OutputFileError(failed + std::strerror(close_errno));
+  if (!encode_png(bytes, pixels.data(), failure)) {
+    throw OutputFileError(std::string("cannot encode the PNG: ") + failure.message);
+  }
+  return bytes;
 }
 
-void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path) {
+std::vector<uint8_t> planes_file(const pc::EmulatedAdapter& adapter) {
   constexpr uint32_t kPlaneBytes = pc::EmulatedAdapter::kPlaneBytes;
-  std::vector<char> bytes(size_t{kPlaneBytes} * pc::EmulatedAdapter::kPlanes);
+  std::vector<uint8_t> bytes(size_t{kPlaneBytes} * pc::EmulatedAdapter::kPlanes);
   for (int plane = 0; plane < pc::EmulatedAdapter::kPlanes; ++plane) {
     for (uint32_t address = 0; address < kPlaneBytes; ++address) {
-      bytes[size_t{kPlaneBytes} * plane + address] = static_cast<char>(adapter.plane_byte(plane, address));
+      bytes[size_t{kPlaneBytes} * plane + address] = adapter.plane_byte(plane, address);
     }
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw OutputFileError("cannot write planes file '" + path + "': " + std::strerror(errno));
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw OutputFileError("cannot write planes file '" + path + "': " + std::strerror(errno));
+  return bytes;
+}
+
+void write_png(const pc::EmulatedAdapter& adapter, const std::string& path, FileWriter& files) {
+  files.write(kPngKind, path, png_file(adapter));
+}
+
+void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path, FileWriter& files) {
+  files.write(kPlanesKind, path, planes_file(adapter));
 }
 
 }  // namespace planar16::runner

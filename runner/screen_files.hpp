@@ -3,19 +3,14 @@
 // indexed PNG in the adapter's default 16-colour palette, and the four planes raw.
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/vga.hpp"
+#include "runner/output_file.hpp"
 
 namespace planar16::runner {
-
-// A file that could not be written; the message names it and why.
-class OutputFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 inline constexpr int kScreenWidth = 1024;
 inline constexpr int kScreenHeight = 768;
@@ -47,9 +42,17 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
 // The visible screen, one pixel value (0 to 15) per byte, row after row from the top.
 std::vector<uint8_t> screen_pixels(const pc::EmulatedAdapter& adapter);
 
-// Throw OutputFileError.
-void write_png(const pc::EmulatedAdapter& adapter, const std::string& path);
+// The files' contents.
+std::vector<uint8_t> png_file(const pc::EmulatedAdapter& adapter);
 // 4 × 131072 bytes, plane 0 first, addresses 0 .. 1FFFFh of each plane.
-void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path);
+std::vector<uint8_t> planes_file(const pc::EmulatedAdapter& adapter);
+
+// How messages name them.
+inline constexpr std::string_view kPngKind = "PNG";
+inline constexpr std::string_view kPlanesKind = "planes file";
+
+// Through `files` (on disk: whole or not at all); throw OutputFileError.
+void write_png(const pc::EmulatedAdapter& adapter, const std::string& path, FileWriter& files = disk_files());
+void write_planes(const pc::EmulatedAdapter& adapter, const std::string& path, FileWriter& files = disk_files());
 
 }  // namespace planar16::runner

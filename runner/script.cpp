@@ -54,9 +54,8 @@ class Lexer {
     out.directive = word.starts_with('.');
     out.command = std::string(out.directive ? word.substr(1) : word);
     if (!is_identifier(out.command)) {
-      throw ScriptError(out.directive ? "bad directive name '" + std::string(word) + "'"
-                                      : "a line starts with an operation name or a directive, not '" +
-                                            std::string(word) + "'");
+      throw ScriptError(out.directive ? "bad directive name " + quoted(word)
+                                      : "a line starts with an operation name or a directive, not " + quoted(word));
     }
   }
 
@@ -87,8 +86,8 @@ class Lexer {
   // A literal that is closed must be followed by a blank, a comment or the end.
   void expect_separator(std::string_view literal) {
     if (pos_ < line_.size() && !is_blank(line_[pos_]) && line_[pos_] != '#') {
-      throw ScriptError("expected a blank after the " + std::string(literal) + " literal, got '" +
-                        std::string(1, line_[pos_]) + "'");
+      throw ScriptError("expected a blank after the " + std::string(literal) + " literal, got " +
+                        quoted(line_.substr(pos_, 1)));
     }
   }
 
@@ -127,7 +126,7 @@ class Lexer {
         pos_ += 2;
         return static_cast<char>(high * 16 + low);
       }
-      default: throw ScriptError("unknown escape '\\" + std::string(1, c) + "' in a string literal");
+      default: throw ScriptError("unknown escape " + quoted("\\" + std::string(1, c)) + " in a string literal");
     }
   }
 
@@ -149,10 +148,10 @@ class Lexer {
     while (inner.at_token()) {
       const std::string_view run = inner.read_bare();
       for (char c : run) {
-        if (hex_value(c) < 0) throw ScriptError("{..} holds hex byte pairs, not '" + std::string(1, c) + "'");
+        if (hex_value(c) < 0) throw ScriptError("{..} holds hex byte pairs, not " + quoted(std::string(1, c)));
       }
       if (run.size() % 2 != 0) {
-        throw ScriptError("{..} holds hex byte pairs: '" + std::string(run) + "' has an odd number of digits");
+        throw ScriptError("{..} holds hex byte pairs: " + quoted(run) + " has an odd number of digits");
       }
       for (size_t i = 0; i < run.size(); i += 2) {
         token.bytes.push_back(static_cast<uint8_t>(hex_value(run[i]) * 16 + hex_value(run[i + 1])));
@@ -170,9 +169,9 @@ class Lexer {
     while (inner.at_token()) {
       const std::string_view word = inner.read_bare();
       const std::optional<int64_t> value = parse_integer(word);
-      if (!value) throw ScriptError("[..] holds integers, not '" + std::string(word) + "'");
+      if (!value) throw ScriptError("[..] holds integers, not " + quoted(word));
       if (*value < kWordMin || *value > kWordMax) {
-        throw ScriptError("word '" + std::string(word) + "' in [..] is out of range -32768..65535");
+        throw ScriptError("word " + quoted(word) + " in [..] is out of range -32768..65535");
       }
       token.words.push_back(static_cast<uint16_t>(*value));
     }
@@ -194,7 +193,7 @@ class Lexer {
     const std::optional<uint16_t> offset =
         colon == std::string_view::npos ? std::nullopt : part(word.substr(colon + 1));
     if (!segment || !offset) {
-      throw ScriptError("bad far address '" + std::string(word) + "': write @SSSS:OOOO in hexadecimal");
+      throw ScriptError("bad far address " + quoted(word) + ": write @SSSS:OOOO in hexadecimal");
     }
     Token token;
     token.kind = TokenKind::far_address;
@@ -212,7 +211,7 @@ class Lexer {
       token.kind = TokenKind::integer;
       token.integer = *value;
     } else if (numeric && !names_allowed) {
-      throw ScriptError("bad integer '" + std::string(word) + "'");
+      throw ScriptError("bad integer " + quoted(word));
     } else if (word == "scratch") {
       token.kind = TokenKind::scratch;
     }
@@ -263,13 +262,13 @@ std::string hexadecimal_hint(std::string_view spelling) {
   std::string padded = "0";
   padded += spelling;
   if (!parse_integer(padded)) return "";
-  return " (a hexadecimal number starts with a digit: " + padded + ")";
+  return " (a hexadecimal number starts with a digit: " + shown(padded) + ")";
 }
 
 std::string describe(const Token& token) {
   switch (token.kind) {
     case TokenKind::integer:
-    case TokenKind::bare: return "'" + token.spelling + "'";
+    case TokenKind::bare: return quoted(token.spelling);
     case TokenKind::text: return "a string literal";
     case TokenKind::bytes: return "a {..} literal";
     case TokenKind::words: return "a [..] literal";
@@ -277,6 +276,28 @@ std::string describe(const Token& token) {
     case TokenKind::scratch: return "scratch";
   }
   return {};
+}
+
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (out.size() >= kShownCharacters) return out + "...";
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
+    } else {
+      constexpr char kDigits[] = "0123456789ABCDEF";
+      out += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out(1, '\'');
+  out += shown(text);
+  out += '\'';
+  return out;
 }
 
 }  // namespace planar16::runner

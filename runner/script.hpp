@@ -8,6 +8,7 @@
 // [w w] little-endian words, @SSSS:OOOO far addresses, `scratch`, and bare words (file
 // names of directives). Tokens are separated by blanks; "#" outside a string literal
 // starts a comment.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -72,5 +73,13 @@ std::string hexadecimal_hint(std::string_view spelling);
 // How an argument is named in messages: 'spelling' for integers and bare words, the
 // kind of literal for the others.
 std::string describe(const Token& token);
+
+// Text from a script or a command line as a message shows it: each byte outside
+// 20h..7Eh as \xHH (so a NUL or an ESC neither cuts the message nor reaches the
+// terminal), and cut with "..." after kShownCharacters characters.
+inline constexpr size_t kShownCharacters = 80;
+std::string shown(std::string_view text);
+// The same between single quotes.
+std::string quoted(std::string_view text);
 
 }  // namespace planar16::runner

@@ -505,6 +505,7 @@ TEST(LinesExample, Renders) {
   runner::RunOptions options;
   options.script_name = "lines.calls";
   options.planes_path = planes_file.string();
+  options.quiet = true;
   std::ostringstream out, err;
   ASSERT_EQ(runner::run_script(script, options, out, err), runner::kExitOk) << err.str();
   EXPECT_EQ(err.str(), "");

@@ -377,7 +377,7 @@ TEST(CommandLine, HelpUsageAndBadArguments) {
     EXPECT_EQ(r.status, c.status) << what;
     if (c.err_start.empty()) {
       EXPECT_TRUE(r.out.starts_with("usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] "
-                                    "[--free-paragraphs N]\n"))
+                                    "[--free-paragraphs N] [--quiet]\n"))
           << what;
       EXPECT_EQ(r.err, "") << what;
     } else {
@@ -508,8 +508,10 @@ TEST(ScreenFiles, UnwritableFileIsReported) {
   }
   RunOptions options;
   options.png_path = "/nonexistent/screen.png";
+  // Found before the script runs: a bad command line, and nothing is printed.
   const RunOutcome r = run(".state\n", options);
-  EXPECT_EQ(r.status, kExitFault);
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "planar16: cannot write PNG '/nonexistent/screen.png': No such file or directory\n");
 }
 
@@ -532,7 +534,8 @@ TEST(RunnerProgram, BadLineExitsTwoAndStillWritesThePng) {
   for (const fs::path& p : {script, png, out, err}) fs::remove(p);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitBadInput);
-  EXPECT_EQ(message, script.string() + ":2: line takes 4 arguments (x1 y1 x2 y2), got 3\n");
+  EXPECT_EQ(message, script.string() + ":2: line takes 4 arguments (x1 y1 x2 y2), got 3\n"
+                     "planar16: wrote PNG '" + png.string() + "'\n");
   EXPECT_TRUE(printed.starts_with("driver_entry: result=1217 ")) << printed;
   EXPECT_EQ(printed.find("state:"), std::string::npos);
   EXPECT_EQ(image.width, 1024u);

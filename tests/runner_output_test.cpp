@@ -1,0 +1,232 @@
+// What the runner writes when things go wrong around it: files written whole or not at
+// all, output paths checked before the run, standard output that fails, notes of the
+// files written, messages that show bad tokens safely, and the record area of a first
+// call that fills it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runner/output_file.hpp"
+#include "runner/png_image.hpp"
+#include "runner/runner.hpp"
+#include "runner_support.hpp"
+
+namespace planar16::runner {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProgramRun;
+using test_support::run_program;
+using test_support::ScratchFolder;
+using test_support::slurp;
+using test_support::Stdout;
+
+const std::string kShowcase = std::string(PLANAR16_EXAMPLES_DIR) + "/showcase.calls";
+constexpr std::string_view kStdoutFailed =
+    "planar16: cannot write the results to standard output; what it shows is incomplete\n";
+
+std::string quoted_path(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Each way standard output fails, with a few results or with many (the stream then
+// fails in the middle of the run): the run goes on, writes its PNG whole, says that the
+// results are lost and exits 3.
+TEST(RunnerProgram, FailingStandardOutputLosesNoFile) {
+  ScratchFolder f;
+  std::string many_results = slurp(kShowcase);
+  for (int i = 0; i < 3000; ++i) many_results += "get_colour\n";
+  std::ofstream(f / "many.calls") << many_results;
+  for (const std::string& script : {kShowcase, (f / "many.calls").string()}) {
+    const ProgramRun good = run_program({"run", script, "--png", (f / "good.png").string(), "--quiet"});
+    ASSERT_EQ(good.status, kExitOk) << good.err;
+    for (const Stdout kind : {Stdout::closed_pipe, Stdout::full_device}) {
+      fs::remove(f / "s.png");
+      const ProgramRun r = run_program({"run", script, "--png", (f / "s.png").string(), "--quiet"}, kind);
+      EXPECT_EQ(r.status, kExitOutputFailed) << script;
+      EXPECT_EQ(r.err, kStdoutFailed) << script;
+      EXPECT_EQ(slurp(f / "s.png"), slurp(f / "good.png")) << script;
+    }
+  }
+}
+
+// Under a file-size limit that the PNG fits and the planes file does not: the PNG
+// replaces the earlier one, the earlier planes file stays as it was, nothing is left
+// beside them, and the run exits 3.
+TEST(RunnerProgram, FileThatFailsToWriteLeavesTheEarlierOneAsItWas) {
+  ScratchFolder f;
+  const fs::path png = f / "s.png", planes = f / "s.planes";
+  ASSERT_EQ(run_program({"run", kShowcase, "--png", (f / "good.png").string(), "--quiet"}).status, kExitOk);
+  std::ofstream(png) << "the earlier PNG";
+  std::ofstream(planes) << "the earlier planes";
+  const ProgramRun r = run_program({"run", kShowcase, "--png", png.string(), "--planes", planes.string()},
+                                   Stdout::captured, 100'000);
+  EXPECT_EQ(r.status, kExitOutputFailed);
+  EXPECT_EQ(r.err, "planar16: wrote PNG " + quoted_path(png) + "\nplanar16: cannot write planes file " +
+                       quoted_path(planes) + ": File too large\n");
+  EXPECT_TRUE(r.out.starts_with("driver_entry: ")) << r.out;
+  EXPECT_EQ(slurp(png), slurp(f / "good.png"));
+  EXPECT_EQ(slurp(planes), "the earlier planes");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"good.png", "s.planes", "s.png"}));
+}
+
+// An output path that cannot be written is a bad command line, found before the
+// script runs (nothing is printed, not even the handshake), and nothing is created.
+TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
+  ScratchFolder f;
+  fs::create_directory(f / "folder");
+  std::ofstream(f / "file") << "a file";
+  fs::create_directory(f / "locked");
+  fs::permissions(f / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string option;
+    fs::path path;
+    std::string_view kind, reason;
+  };
+  std::vector<Case> cases = {
+      {"--png", f / "missing" / "s.png", "PNG", "No such file or directory"},
+      {"--planes", f / "folder", "planes file", "Is a directory"},
+      {"--png", f / "file" / "s.png", "PNG", "Not a directory"},
+  };
+  // Permissions do not hold back the superuser.
+  if (::geteuid() != 0) cases.push_back({"--png", f / "locked" / "s.png", "PNG", "Permission denied"});
+  const std::vector<std::string> before = f.names();
+  for (const Case& c : cases) {
+    const ProgramRun r = run_program({"run", kShowcase, c.option, c.path.string()});
+    EXPECT_EQ(r.status, kExitBadInput) << c.path;
+    EXPECT_EQ(r.out, "") << c.path;
+    EXPECT_EQ(r.err, "planar16: cannot write " + std::string(c.kind) + " " + quoted_path(c.path) + ": " +
+                         std::string(c.reason) + "\n");
+  }
+  EXPECT_EQ(f.names(), before);
+  EXPECT_TRUE(fs::is_empty(f / "folder"));
+  fs::permissions(f / "locked", fs::perms::owner_all);
+}
+
+// A `.png` line whose file cannot be written is a bad line: SCRIPT:LINE:, nothing after
+// it runs, status 2, and the --png file is still written.
+TEST(RunnerProgram, PngLineThatCannotBeWrittenIsABadLine) {
+  ScratchFolder f;
+  const fs::path script = f / "bad.calls", unwritable = f / "missing" / "x.png", png = f / "s.png";
+  std::ofstream(script) << "enter_graphics 1\n.png " << unwritable.string() << "\n.state\n";
+  const ProgramRun r = run_program({"run", script.string(), "--png", png.string()});
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_EQ(r.err, script.string() + ":2: cannot write PNG " + quoted_path(unwritable) +
+                       ": No such file or directory\nplanar16: wrote PNG " + quoted_path(png) + "\n");
+  EXPECT_EQ(r.out.find("state:"), std::string::npos) << r.out;
+  EXPECT_EQ(read_png(png.string()).width, 1024u);
+}
+
+// Keeps the files it is given in memory.
+class MemoryFiles final : public FileWriter {
+ public:
+  void check(std::string_view, const std::string&) override {}
+  void write(std::string_view, const std::string& path, std::span<const uint8_t> bytes) override {
+    files[path].assign(bytes.begin(), bytes.end());
+  }
+  std::map<std::string, std::vector<uint8_t>> files;
+};
+
+struct RunOutcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunOutcome run(const std::string& script, RunOptions options = {}, std::ostream* results = nullptr) {
+  options.script_name = "test.calls";
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  const int status = run_script(in, options, results != nullptr ? *results : out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(RunScript, SaysWhereEachFileWentUnlessQuiet) {
+  for (const bool quiet : {false, true}) {
+    MemoryFiles files;
+    RunOptions options;
+    options.png_path = "end.png";
+    options.planes_path = "end.planes";
+    options.quiet = quiet;
+    options.files = &files;
+    const RunOutcome r = run("enter_graphics 1\n.png \"mid way.png\"\nfill_rect 0 0 9 9\n", options);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err, quiet ? "" : "planar16: wrote PNG 'mid way.png'\n"
+                                  "planar16: wrote PNG 'end.png'\n"
+                                  "planar16: wrote planes file 'end.planes'\n");
+    EXPECT_EQ(files.files.size(), 3u);
+    EXPECT_EQ(files.files["end.planes"].size(), 4u * 131072);
+  }
+}
+
+// A stream whose every write fails, as standard output on a full disk.
+class FailingBuffer final : public std::streambuf {
+ protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(RunScript, FailedStandardOutputGivesStatusThreeButNeverHidesABadLineOrAFault) {
+  FailingBuffer failing;
+  std::ostream results(&failing);
+  const RunOutcome ok = run("get_colour\n", {}, &results);
+  EXPECT_EQ(ok.status, kExitOutputFailed);
+  EXPECT_EQ(ok.err, kStdoutFailed);
+  results.clear();
+  const RunOutcome bad = run("get_colour\nfoo\n", {}, &results);
+  EXPECT_EQ(bad.status, kExitBadInput);
+  EXPECT_EQ(bad.err, "test.calls:2: unknown operation 'foo'\n" + std::string(kStdoutFailed));
+}
+
+// Bytes outside 20h..7Eh come out as \xHH, and a token is cut after 80 characters, in
+// every message that quotes one.
+TEST(RunScript, MessagesShowBadTokensEscapedAndCut) {
+  const std::string eighty_x(80, 'x');
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"move_to \x1B[2J 0", R"(x takes an integer, got '\x1B[2J')"},
+      {std::string("move_to 1\0 0", 12), R"(bad integer '1\x00')"},
+      {"line 1 2 3 " + std::string(20 << 20, 'x'), "y2 takes an integer, got '" + eighty_x + "...'"},
+      {"line 1 2 3 9" + std::string(20 << 20, '9'), "y2 must be in -32768..65535, got 9" + std::string(79, '9') + "..."},
+      {std::string(100, 'x') + " 1", "unknown operation '" + eighty_x + "...'"},
+      {"\xC3\xA9t\x7F 1", R"(a line starts with an operation name or a directive, not '\xC3\xA9t\x7F')"},
+      {"text 0 \"a\"\x07 0 0", R"(expected a blank after the string literal, got '\x07')"},
+      {"text 0 \"\\\x1B\" 0 0", R"(unknown escape '\\x1B' in a string literal)"},
+  };
+  for (const Case& c : cases) {
+    const RunOutcome r = run(c.line + "\n");
+    EXPECT_EQ(r.status, kExitBadInput) << c.message;
+    EXPECT_EQ(r.err, "test.calls:1: " + c.message + "\n");
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  const std::vector<std::string_view> args = {"run", "-", "--zoom\x1B"};
+  EXPECT_EQ(run_command_line(args, in, out, err), kExitBadInput);
+  EXPECT_TRUE(err.str().starts_with(R"(planar16: unknown option '--zoom\x1B')")) << err.str();
+}
+
+// The handshake has its own place in the host's memory, so a first call whose records
+// fill the record area still gets it; one byte more is the script's error.
+TEST(RunScript, FirstCallThatFillsTheRecordAreaStillGetsTheHandshake) {
+  const auto point_list_of = [](size_t bytes) { return "point_list 0 {" + std::string(2 * bytes, '5') + "}\n"; };
+  for (const size_t bytes : {61'399u, 61'408u}) {
+    const RunOutcome r = run(point_list_of(bytes));
+    EXPECT_EQ(r.status, kExitOk) << bytes << ": " << r.err;
+    EXPECT_TRUE(r.out.starts_with("driver_entry: result=1217 ")) << bytes;
+  }
+  const RunOutcome r = run(point_list_of(61'409));
+  EXPECT_EQ(r.status, kExitBadInput);
+  EXPECT_EQ(r.err, "test.calls:1: point_list: the arguments do not fit in the host's memory (the host's record "
+                   "area is full)\n");
+}
+
+}  // namespace
+}  // namespace planar16::runner
