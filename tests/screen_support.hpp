@@ -93,6 +93,7 @@ inline ScriptRun run_with_planes(std::istream& script, const std::string& name) 
   runner::RunOptions options;
   options.script_name = name;
   options.planes_path = planes_file.string();
+  options.quiet = true;
   std::ostringstream out, err;
   ScriptRun run;
   run.status = runner::run_script(script, options, out, err);
