@@ -328,5 +328,80 @@ TEST_F(Rasterizer, AnXDifferenceOfMinus32768IsSteppedYMajor) {
   EXPECT_EQ(draw(100, 10, -32668, 12, true), (Pixels{{100, 10}, {100, 11}}));
 }
 
+// The walk of a line with an end point off the screen, step by step through all its
+// length: the 16-bit stepping walk (major axis, direction, length and minor coordinate
+// in 16 bits) with its decision value in full width, keeping the pixels on the screen.
+Pixels model_off_screen_walk(int16_t xa, int16_t ya, int16_t xb, int16_t yb, bool dashed) {
+  const auto mag = [](int v) { return static_cast<int16_t>(v < 0 ? -v : v); };
+  const int16_t dx = mag(static_cast<int16_t>(xb - xa)), dy = mag(static_cast<int16_t>(yb - ya));
+  const bool x_major = dx >= dy;
+  int16_t a = x_major ? xa : ya, a_end = x_major ? xb : yb, b = x_major ? ya : xa, b_end = x_major ? yb : xb;
+  if (a > a_end) {
+    std::swap(a, a_end);
+    std::swap(b, b_end);
+  }
+  const int step = b <= b_end ? 1 : -1;
+  const int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  int64_t decision = 2 * minor - major;
+  Pixels p;
+  for (int i = 0;; ++i) {
+    const Pixel q = x_major ? Pixel{a, b} : Pixel{b, a};
+    if ((!dashed || i % 4 < 2) && q.x >= 0 && q.x <= 1023 && q.y >= 0 && q.y <= 767) p.push_back(q);
+    if (a == a_end) break;
+    ++a;
+    if (minor != INT16_MIN && decision > 0) {
+      b = static_cast<int16_t>(b + step);
+      decision += 2 * minor - 2 * major;
+    } else {
+      decision += 2 * minor;
+    }
+  }
+  return test::sorted(p);
+}
+
+// Seeded random lines with an end off the screen, near it or anywhere in 16 bits (up
+// to 65,535 steps, most of them off the screen, which the walk passes in one move):
+// drawn with XOR on a blank screen they set the model's pixels, once each. Near the
+// screen the model is the plain line.
+TEST_F(Rasterizer, OffScreenLinesAreTheStepsOfTheWalkOnTheScreen) {
+  d.video.raster_function = kFunctionXor;
+  std::mt19937 rng(4321);
+  std::uniform_int_distribution<int> near_x(-1500, 2500), near_y(-1200, 2000), any(-32768, 32767), kind(0, 3);
+  std::uniform_int_distribution<int> just_before(-12, -1), short_way(0, 24);
+  int drawn = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const int k = kind(rng);
+    const bool far = k == 0;
+    int xa = far ? any(rng) : near_x(rng), ya = far ? any(rng) : near_y(rng);
+    int xb = far ? any(rng) : near_x(rng), yb = far ? any(rng) : near_y(rng);
+    if (k == 1) {  // short lines from just left of or above the screen, where ties are common
+      xa = just_before(rng);
+      ya = short_way(rng);
+      xb = short_way(rng);
+      yb = short_way(rng);
+      if (i % 2 == 0) {
+        std::swap(xa, ya);
+        std::swap(xb, yb);
+      }
+    }
+    if (i % 7 == 0) yb = ya;
+    if (i % 7 == 1) xb = xa;
+    if (test::on_screen_only({{xa, ya}, {xb, yb}}).size() == 2) continue;
+    const bool dashed = i % 2 == 0;
+    if (!dashed && ya == yb && xa > xb) std::swap(xa, xb);
+    if (!dashed && xa == xb && ya > yb) std::swap(ya, yb);
+    SCOPED_TRACE(testing::Message() << xa << "," << ya << " " << xb << "," << yb << (dashed ? " dashed" : ""));
+    const Pixels expected = model_off_screen_walk(w(xa), w(ya), w(xb), w(yb), dashed);
+    if (!far) {
+      ASSERT_EQ(expected, test::on_screen_only(model_line(xa, ya, xb, yb, dashed)));
+    }
+    ASSERT_EQ(draw(xa, ya, xb, yb, dashed), expected);
+    ASSERT_TRUE(draw(xa, ya, xb, yb, dashed).empty());
+    ASSERT_TRUE(test::offscreen_untouched(pc.adapter()));
+    drawn += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(drawn, 100);
+}
+
 }  // namespace
 }  // namespace planar16

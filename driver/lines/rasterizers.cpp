@@ -4,10 +4,13 @@
 // offset (128 a row, a byte aside when the bit wraps) and changes the window only where
 // the offset carries or borrows between rows 511 and 512, which is where
 // select_window_for_row of each pixel's row would change it; a walk with an end point
-// off the screen (outside the contract) goes pixel by pixel and skips those off it.
+// off the screen (outside the contract) passes the steps before the screen in one move,
+// goes pixel by pixel over the screen's width or height, skipping the pixels off it,
+// and stops at the screen's edge.
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "lines/lines.hpp"
@@ -61,6 +64,7 @@ inline void step_row(FrameBuffer& fb, Cursor& c, int16_t step, Batch& batch) {
 
 struct SolidPen {
   uint8_t mask(uint8_t bit) { return bit; }
+  void skip(uint32_t) {}
 };
 
 // Every pixel of the walk takes the next DashPattern entry and is read and written,
@@ -72,6 +76,8 @@ struct DashedPen {
     dash_index = static_cast<uint8_t>((dash_index + 1) & 3);
     return m;
   }
+  // As many pixels as `steps` passed without a write.
+  void skip(uint32_t steps) { dash_index = static_cast<uint8_t>((dash_index + steps) & 3); }
 };
 
 // The stepping quantities of one line, major and minor being the two 16-bit
@@ -176,11 +182,61 @@ void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, 
   close_batch(fb, batch);
 }
 
-// The same walk with an end point off the screen: pixel by pixel, each located, those
-// off the screen skipped; the pen steps for them all the same.
+// The stepping of a checked walk, with the decision value in full width. The 16-bit
+// value of a walk whose minor magnitude is below 16384 and whose major magnitude
+// exceeds the minor by at most 16384 never wraps, so there the two are the same walk;
+// the others only a host outside its contract gives.
+class WideStepping {
+ public:
+  WideStepping(int16_t major, int16_t minor) {
+    // Then 2·minor is 0 in 16 bits and the decision value stays at −major: the minor
+    // coordinate never moves.
+    if (minor == INT16_MIN) return;
+    major_ = major;
+    minor_ = minor;
+    decision_ = 2 * minor_ - major_;
+  }
+
+  // Minor moves in the first `steps` steps, the decision value moved on past them:
+  // the rule moves the minor coordinate ceil((2·minor·i − major) / (2·major)) times in
+  // the first i steps (0 ≤ minor ≤ major).
+  int64_t skip(uint32_t steps) {
+    if (major_ == 0) return 0;
+    const int64_t moves = (2 * minor_ * steps + major_ - 1) / (2 * major_);
+    decision_ += 2 * minor_ * steps - 2 * major_ * moves;
+    return moves;
+  }
+
+  bool minor_moves() {
+    const bool moves = decision_ > 0;
+    decision_ += 2 * minor_ - (moves ? 2 * major_ : 0);
+    return moves;
+  }
+
+ private:
+  int64_t major_ = 0, minor_ = 0, decision_ = 0;
+};
+
+// The same walk with an end point off the screen, minor coordinate wrapping in 16 bits,
+// visiting only the steps whose major coordinate lies on the screen: those before are
+// passed in one move, and the walk stops at the screen's edge, so it costs at most a
+// screen's width or height where the whole walk would step up to 65,535 pixels off the
+// screen. Its steps are pixel by pixel, each located, those off the screen skipped;
+// the pen steps for them all the same. Its pixels are the 16-bit walk's while that
+// walk's decision value does not wrap (see WideStepping).
 template <Major kMajor, class Pen>
 void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  constexpr int16_t kLastOnMajor = kMajor == Major::x ? kMaxColumn : kMaxRow;
   auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(fb, xa, ya, xb, yb);
+  if (a_end < 0 || a > kLastOnMajor) return;
+  WideStepping wide(magnitude(wrap(a_end - a)), magnitude(wrap(kMajor == Major::x ? yb - ya : xb - xa)));
+  if (a < 0) {
+    const auto passed = static_cast<uint32_t>(-int32_t{a});
+    b = wrap(b + minor_step * static_cast<int32_t>(wide.skip(passed)));
+    pen.skip(passed);
+    a = 0;
+  }
+  a_end = std::min(a_end, kLastOnMajor);
   for (;;) {
     const int16_t x = kMajor == Major::x ? a : b;
     const int16_t y = kMajor == Major::x ? b : a;
@@ -191,7 +247,7 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     }
     if (a >= a_end) break;
     ++a;
-    if (minor_moves(st)) b = wrap(b + minor_step);
+    if (wide.minor_moves()) b = wrap(b + minor_step);
   }
 }
 
@@ -231,35 +287,6 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
   make_room(fb, batch);
   *batch.next++ = {c.offset, static_cast<uint8_t>(joint | c.bit)};
   close_batch(fb, batch);
-}
-
-// Pixels x1..x2 (x1 ≤ x2) of row y, with the window the row needs.
-void write_row_run(FrameBuffer& fb, int16_t x1, int16_t x2, int16_t y) {
-  select_window_for_row(fb, y);
-  write_span(fb, byte_of(x1, y), x1, x2);
-}
-
-// Solid x-major stepping with an end point off the screen: the runs, cut to the screen.
-void checked_solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  auto [x, x_end, y, minor_step, st] = start_walk<Major::x>(fb, xa, ya, xb, yb);
-  for (;;) {
-    const int16_t run_start = x;
-    bool at_end = false;
-    for (;;) {
-      if (x >= x_end) {
-        at_end = true;
-        break;
-      }
-      ++x;
-      if (minor_moves(st)) break;  // (x, y + minor_step) starts the next run
-    }
-    const int16_t run_end = at_end ? x : wrap(x - 1);
-    if (y >= 0 && y <= kMaxRow && run_end >= 0 && run_start <= kMaxColumn) {
-      write_row_run(fb, std::max<int16_t>(run_start, 0), std::min<int16_t>(run_end, kMaxColumn), y);
-    }
-    if (at_end) break;
-    y = wrap(y + minor_step);
-  }
 }
 
 // Row y, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
@@ -309,22 +336,17 @@ void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, i
   }
   const int16_t dx = magnitude(wrap(xb - xa));
   const int16_t dy = magnitude(wrap(yb - ya));
-  const bool checked = !on_screen(xa, ya) || !on_screen(xb, yb);
-  if (dx > dy) {
-    if (checked) {
-      checked_solid_x_major(fb, xa, ya, xb, yb);
-    } else {
-      solid_x_major(fb, xa, ya, xb, yb);
-    }
-  } else if (dx < dy) {
-    if (checked) {
-      checked_step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
-    } else {
-      step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
-    }
-  } else if (checked) {
+  if (!on_screen(xa, ya) || !on_screen(xb, yb)) {
     // With |dx| = |dy| the x-major walk moves y on every step: the diagonal's pixels.
-    checked_solid_x_major(fb, xa, ya, xb, yb);
+    if (dx >= dy) {
+      checked_step_walk<Major::x>(fb, xa, ya, xb, yb, SolidPen{});
+    } else {
+      checked_step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
+    }
+  } else if (dx > dy) {
+    solid_x_major(fb, xa, ya, xb, yb);
+  } else if (dx < dy) {
+    step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
   } else {
     draw_diagonal(fb, xa, ya, xb, yb);
   }
