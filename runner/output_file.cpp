@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runner/script.hpp"
 
@@ -29,13 +31,54 @@ std::string temporary_name(const std::string& folder) {
   return folder + ".planar16-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
-// The temporary file of one target; removed on destruction unless renamed into place.
+// "cannot write PNG 'out.png': No such file or directory"
+class Failure {
+ public:
+  Failure(std::string_view kind, const std::string& path)
+      : prefix_("cannot write " + std::string(kind) + " " + quoted(path) + ": ") {}
+  [[noreturn]] void operator()(int error) const { throw OutputFileError(prefix_ + std::strerror(error)); }
+
+ private:
+  std::string prefix_;
+};
+
+// Where the bytes for a path go. Something that exists and is not a regular file (a
+// device such as /dev/null or /dev/stdout, a FIFO) is written in place: it has no
+// earlier contents to keep, and renaming over it would replace the device itself. A
+// regular file, or a path where nothing is yet, is replaced by a temporary file
+// renamed over it; through a symbolic link the file replaced is the one it names.
+struct Target {
+  bool in_place = false;
+  std::string file;
+};
+
+Target resolve(const std::string& path, const Failure& fail) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT) fail(errno);
+    return {false, path};
+  }
+  if (S_ISDIR(status.st_mode)) fail(EISDIR);
+  if (!S_ISREG(status.st_mode)) return {true, path};
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (real == nullptr) fail(errno);
+  return {false, real.get()};
+}
+
+void write_all(int fd, std::span<const uint8_t> bytes, const Failure& fail) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : EIO);
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+}
+
+// The temporary file of one target; removed on destruction (so on any failure) unless
+// renamed into place.
 class TemporaryFile {
  public:
-  TemporaryFile(std::string_view kind, const std::string& target)
-      : failure_("cannot write " + std::string(kind) + " " + quoted(target) + ": "), target_(target) {
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) fail(EISDIR);
+  TemporaryFile(const std::string& target, const Failure& fail) : fail_(fail), target_(target) {
     const std::string folder = folder_of(target);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const std::string name = temporary_name(folder);
@@ -45,28 +88,21 @@ class TemporaryFile {
         path_ = name;
         return;
       }
-      if (errno != EEXIST) fail(errno);
+      if (errno != EEXIST) fail_(errno);
     }
-    fail(EEXIST);
+    fail_(EEXIST);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() { discard(); }
 
-  void write(std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail(n < 0 ? errno : EIO);
-      bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-  }
+  void write(std::span<const uint8_t> bytes) { write_all(fd_, bytes, fail_); }
 
   void rename_into_place() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail(errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (::close(fd) != 0) fail_(errno);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) fail_(errno);
     path_.clear();
   }
 
@@ -78,23 +114,44 @@ class TemporaryFile {
   }
 
  private:
-  [[noreturn]] void fail(int error) {
-    discard();
-    throw OutputFileError(failure_ + std::strerror(error));
-  }
-
-  std::string failure_;  // "cannot write PNG 'out.png': "
+  const Failure& fail_;
   std::string target_;
   std::string path_;  // empty once renamed or removed
   int fd_ = -1;
 };
 
+void write_in_place(const std::string& path, std::span<const uint8_t> bytes, const Failure& fail) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  try {
+    write_all(fd, bytes, fail);
+  } catch (const OutputFileError&) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) fail(errno);
+}
+
 class DiskFiles final : public FileWriter {
  public:
-  void check(std::string_view kind, const std::string& path) override { TemporaryFile(kind, path).discard(); }
+  void check(std::string_view kind, const std::string& path) override {
+    const Failure fail(kind, path);
+    const Target target = resolve(path, fail);
+    if (target.in_place) {
+      if (::access(path.c_str(), W_OK) != 0) fail(errno);
+      return;
+    }
+    TemporaryFile(target.file, fail).discard();
+  }
 
   void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) override {
-    TemporaryFile file(kind, path);
+    const Failure fail(kind, path);
+    const Target target = resolve(path, fail);
+    if (target.in_place) {
+      write_in_place(path, bytes, fail);
+      return;
+    }
+    TemporaryFile file(target.file, fail);
     file.write(bytes);
     file.rename_into_place();
   }

@@ -2,7 +2,9 @@
 // Where the runner's files go. On disk each file is written whole or not at all: its
 // bytes go to a temporary file in the target's folder, which is renamed over the target
 // once complete; on any failure the temporary file is removed and whatever was at the
-// target before is left as it was.
+// target before is left as it was. A target that exists and is not a regular file (a
+// device such as /dev/null, a FIFO) is written in place instead, and through a symbolic
+// link the file replaced is the one the link names.
 #include <cstdint>
 #include <ostream>
 #include <span>

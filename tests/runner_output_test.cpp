@@ -2,6 +2,7 @@
 // all, output paths checked before the run, standard output that fails, notes of the
 // files written, messages that show bad tokens safely, and the record area of a first
 // call that fills it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,32 @@ TEST(RunnerProgram, PngLineThatCannotBeWrittenIsABadLine) {
                        ": No such file or directory\nplanar16: wrote PNG " + quoted_path(png) + "\n");
   EXPECT_EQ(r.out.find("state:"), std::string::npos) << r.out;
   EXPECT_EQ(read_png(png.string()).width, 1024u);
+}
+
+// Something that is not a regular file, a FIFO here as a device such as /dev/null, is
+// written in place and stays what it was; through a symbolic link the file it names is
+// replaced and the link stays a link.
+TEST(DiskFiles, FifosAreWrittenInPlaceAndLinksKeepNamingTheirFile) {
+  ScratchFolder f;
+  const fs::path fifo = f / "fifo", link = f / "link.png", real = f / "real.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  disk_files().check("PNG", fifo.string());
+  disk_files().write("PNG", fifo.string(), bytes);
+  uint8_t got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 3);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 3), bytes);
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  std::ofstream(real) << "the earlier PNG";
+  fs::create_symlink("real.png", link);
+  disk_files().write("PNG", link.string(), bytes);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(slurp(real), "\x01\x02\x03");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"fifo", "link.png", "real.png"}));
 }
 
 // Keeps the files it is given in memory.
