@@ -157,10 +157,21 @@ class DiskFiles final : public FileWriter {
   }
 };
 
+class DroppedFiles final : public FileWriter {
+ public:
+  void check(std::string_view, const std::string&) override {}
+  void write(std::string_view, const std::string&, std::span<const uint8_t>) override {}
+};
+
 }  // namespace
 
 FileWriter& disk_files() {
   static DiskFiles files;
+  return files;
+}
+
+FileWriter& dropped_files() {
+  static DroppedFiles files;
   return files;
 }
 

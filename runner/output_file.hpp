@@ -33,6 +33,9 @@ class FileWriter {
 // The disk, as above.
 FileWriter& disk_files();
 
+// Takes every file and keeps none: for runs whose files do not matter (fuzzing).
+FileWriter& dropped_files();
+
 // Writes through `inner` and, after each file written, says where on `notes`:
 // "planar16: wrote the PNG 'out.png'".
 class ReportingFileWriter final : public FileWriter {
