@@ -13,8 +13,9 @@ constexpr size_t kCacheLine = 64;
 
 // The run loop is plain word arithmetic that the compiler vectorizes; where the
 // toolchain can, it is also built for AVX2 and AVX-512 and the widest version the
-// processor has is picked at load time.
-#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+// processor has is picked at load time. Not with clang (the fuzzing build), whose
+// clones of a member template lack their resolver at link time.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute) && !defined(__clang__)
 #if __has_attribute(target_clones)
 #define PLANAR16_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
@@ -24,7 +25,7 @@ constexpr size_t kCacheLine = 64;
 #endif
 // Narrowing words to bytes wants the byte and word instructions that come with AVX-512
 // on the processors of level x86-64-v4.
-#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute)
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__has_attribute) && !defined(__clang__)
 #if __has_attribute(target_clones)
 #define PLANAR16_NARROWING_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif

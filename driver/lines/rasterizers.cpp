@@ -90,16 +90,10 @@ Stepping stepping(int16_t major, int16_t minor) {
   return {wrap(2 * minor - major), wrap(2 * minor), wrap(2 * minor - 2 * major)};
 }
 
-// Advances d; true when the minor coordinate moves (only when d > 0).
-inline bool minor_moves(Stepping& s) {
-  const bool moves = s.decision > 0;
-  s.decision = wrap(s.decision + (moves ? s.e_diagonal : s.e_straight));
-  return moves;
-}
-
-// The same on a decision value held apart, as the walks on the screen hold theirs: in
-// locals of their own, which stay in registers, where the fields of a structure would be
-// read again from memory after every byte written.
+// Advances d; true when the minor coordinate moves (only when d > 0). The decision
+// value is held apart, as the walks on the screen hold theirs: in locals of their own,
+// which stay in registers, where the fields of a structure would be read again from
+// memory after every byte written.
 inline bool minor_moves(int16_t& decision, int16_t e_straight, int16_t e_diagonal) {
   const bool moves = decision > 0;
   decision = wrap(decision + (moves ? e_diagonal : e_straight));
