@@ -231,6 +231,17 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     a = 0;
   }
   a_end = std::min(a_end, kLastOnMajor);
+  // The minor coordinate moves at most once a step, and coming round through the 16-bit
+  // wrap takes over 30,000 moves, more than the steps left: off the screen and moving
+  // away, or too far to reach it in time, it leaves nothing more to draw.
+  constexpr int16_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
+  const auto cannot_reach_screen = [&] {
+    const int32_t steps_left = a_end - a;
+    if (b < 0) return minor_step < 0 || b + steps_left < 0;
+    if (b > kLastOnMinor) return minor_step > 0 || b - steps_left > kLastOnMinor;
+    return false;
+  };
+  if (cannot_reach_screen()) return;
   for (;;) {
     const int16_t x = kMajor == Major::x ? a : b;
     const int16_t y = kMajor == Major::x ? b : a;
@@ -241,7 +252,10 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     }
     if (a >= a_end) break;
     ++a;
-    if (wide.minor_moves()) b = wrap(b + minor_step);
+    if (wide.minor_moves()) {
+      b = wrap(b + minor_step);
+      if (cannot_reach_screen()) break;
+    }
   }
 }
 
