@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "lines/lines.hpp"
@@ -201,6 +202,14 @@ class WideStepping {
     return moves;
   }
 
+  // The most steps from the start in which the minor coordinate moves fewer than
+  // `moves` times (moves ≥ 1): the last step before its moves-th move. A minor
+  // coordinate that never moves has none to count.
+  std::optional<int64_t> steps_before_moves(int64_t moves) const {
+    if (minor_ == 0) return std::nullopt;
+    return (2 * major_ * (moves - 1) + major_) / (2 * minor_);
+  }
+
   bool minor_moves() {
     const bool moves = decision_ > 0;
     decision_ += 2 * minor_ - (moves ? 2 * major_ : 0);
@@ -224,24 +233,35 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
   auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(fb, xa, ya, xb, yb);
   if (a_end < 0 || a > kLastOnMajor) return;
   WideStepping wide(magnitude(wrap(a_end - a)), magnitude(wrap(kMajor == Major::x ? yb - ya : xb - xa)));
-  if (a < 0) {
-    const auto passed = static_cast<uint32_t>(-int32_t{a});
-    b = wrap(b + minor_step * static_cast<int32_t>(wide.skip(passed)));
-    pen.skip(passed);
-    a = 0;
+  constexpr int16_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
+  // Steps passed in one move: those before the major coordinate reaches the screen, and
+  // those before the minor coordinate does (its moves up to the screen's near edge in
+  // its direction, through the 16-bit wrap if need be).
+  int64_t passed = a < 0 ? -int32_t{a} : 0;
+  if (b < 0 || b > kLastOnMinor) {
+    const int32_t near_edge = minor_step > 0 ? 0 : kLastOnMinor;
+    const int64_t moves = static_cast<uint16_t>(minor_step > 0 ? near_edge - b : b - near_edge);
+    const std::optional<int64_t> before = wide.steps_before_moves(moves);
+    if (!before) return;
+    passed = std::max(passed, *before);
+  }
+  if (passed > 0) {
+    if (passed > int32_t{a_end} - a) return;
+    b = wrap(b + minor_step * static_cast<int32_t>(wide.skip(static_cast<uint32_t>(passed))));
+    pen.skip(static_cast<uint32_t>(passed));
+    a = wrap(a + passed);
+    if (a > kLastOnMajor) return;
   }
   a_end = std::min(a_end, kLastOnMajor);
   // The minor coordinate moves at most once a step, and coming round through the 16-bit
   // wrap takes over 30,000 moves, more than the steps left: off the screen and moving
   // away, or too far to reach it in time, it leaves nothing more to draw.
-  constexpr int16_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
-  const auto cannot_reach_screen = [&] {
-    const int32_t steps_left = a_end - a;
-    if (b < 0) return minor_step < 0 || b + steps_left < 0;
-    if (b > kLastOnMinor) return minor_step > 0 || b - steps_left > kLastOnMinor;
+  const auto cannot_reach_screen = [](int16_t minor, int16_t step, int32_t steps_left) {
+    if (minor < 0) return step < 0 || minor + steps_left < 0;
+    if (minor > kLastOnMinor) return step > 0 || minor - steps_left > kLastOnMinor;
     return false;
   };
-  if (cannot_reach_screen()) return;
+  if (cannot_reach_screen(b, minor_step, a_end - a)) return;
   for (;;) {
     const int16_t x = kMajor == Major::x ? a : b;
     const int16_t y = kMajor == Major::x ? b : a;
@@ -254,7 +274,7 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     ++a;
     if (wide.minor_moves()) {
       b = wrap(b + minor_step);
-      if (cannot_reach_screen()) break;
+      if (cannot_reach_screen(b, minor_step, a_end - a)) break;
     }
   }
 }
