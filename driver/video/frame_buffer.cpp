@@ -103,10 +103,6 @@ void forget_window(FrameBuffer& fb) { fb.window_select = kWindowSelectStale; }
 
 void address_window(FrameBuffer& fb, uint16_t segment) { make_current(fb, segment); }
 
-bool on_screen(int16_t x, int16_t y) {
-  return x >= 0 && x <= kMaxColumn && y >= 0 && y <= kMaxRow;
-}
-
 void write_pixel(FrameBuffer& fb, int16_t x, int16_t y) {
   colour_setup(fb);
   write_pixel_prepared(fb, x, y);

@@ -116,7 +116,8 @@ inline void select_window_for_row(FrameBuffer& fb, int16_t y) {
 void address_window(FrameBuffer& fb, uint16_t segment);
 
 // Pixels.
-bool on_screen(int16_t x, int16_t y);
+// Inline: the walks with an end off the screen test every pixel.
+inline bool on_screen(int16_t x, int16_t y) { return x >= 0 && x <= kMaxColumn && y >= 0 && y <= kMaxRow; }
 void write_pixel(FrameBuffer& fb, int16_t x, int16_t y);
 void write_pixel_prepared(FrameBuffer& fb, int16_t x, int16_t y);
 void prepare_plotting(FrameBuffer& fb);
