@@ -403,5 +403,57 @@ TEST_F(Rasterizer, OffScreenLinesAreTheStepsOfTheWalkOnTheScreen) {
   EXPECT_GT(drawn, 100);
 }
 
+// What a slanted segment draws is its runs of diagonal steps on the screen, also when
+// its ends lie anywhere in 16 bits and its walk wraps: the thick line's diagonal fill
+// counts on it to merge thousands of such segments. An exact diagonal is one run; a
+// walk near 45° has a few; steeper and flatter ones are given up past the limit, with
+// nothing appended. Level and upright segments, single pixels and a magnitude of 8000h
+// (whose coordinate stays) have none.
+TEST_F(Rasterizer, SlantedSegmentsDrawTheirDiagonalRuns) {
+  std::mt19937 rng(2718);
+  std::uniform_int_distribution<int> near_x(-1500, 2500), near_y(-1200, 2000), any(-32768, 32767), kind(0, 3);
+  std::uniform_int_distribution<int> screen_x(0, 1023), screen_y(0, 767), small(1, 1500), large(1, 32767), sign(0, 1);
+  std::uniform_int_distribution<int> slant(0, 2), off(-3, 3);
+  int drawn = 0, given_up = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int k = kind(rng);
+    int xa = k == 0 ? any(rng) : near_x(rng), ya = k == 0 ? any(rng) : near_y(rng);
+    if (k == 3) xa = screen_x(rng), ya = screen_y(rng);
+    const int m = k >= 2 ? small(rng) : large(rng);
+    const int shape = slant(rng);  // 0: exact, 1: a unit or three off, 2: any slope
+    const int n = shape == 0 ? m : (shape == 1 ? std::max(1, m + off(rng)) : (k >= 2 ? small(rng) : large(rng)));
+    const int xb = w(xa + (sign(rng) ? m : -m)), yb = w(ya + (sign(rng) ? n : -n));
+    if (xb == xa || yb == ya) continue;
+    SCOPED_TRACE(testing::Message() << xa << "," << ya << " " << xb << "," << yb);
+    std::vector<DiagonalStretch> stretches{{1, 5, 7, 6}};
+    const bool made = screen_diagonals({{w(xa), w(ya)}, {w(xb), w(yb)}}, 64, stretches);
+    if (shape == 0) {
+      ASSERT_TRUE(made);
+    }
+    if (!made) {
+      ASSERT_EQ(stretches.size(), 1u);
+      ++given_up;
+      continue;
+    }
+    Pixels expected;
+    for (size_t j = 1; j < stretches.size(); ++j) {
+      const DiagonalStretch& run = stretches[j];
+      ASSERT_FALSE(run.empty());
+      for (int x = run.x_first; x <= run.x_last; ++x) expected.push_back({x, run.c + run.y_step * x});
+    }
+    pc.adapter().clear_planes();
+    ASSERT_EQ(draw(xa, ya, xb, yb, false), test::sorted(expected));
+    drawn += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(drawn, 600);
+  EXPECT_GT(given_up, 100);
+  for (const DeviceSegment s : {DeviceSegment{{10, 10}, {10, 20}}, DeviceSegment{{10, 10}, {20, 10}},
+                                DeviceSegment{{10, 10}, {10, 10}}, DeviceSegment{{100, 10}, {-32668, 12}}}) {
+    std::vector<DiagonalStretch> none;
+    EXPECT_FALSE(screen_diagonals(s, 64, none)) << s.a.x << "," << s.a.y << " " << s.b.x << "," << s.b.y;
+    EXPECT_TRUE(none.empty());
+  }
+}
+
 }  // namespace
 }  // namespace planar16

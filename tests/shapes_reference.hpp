@@ -109,7 +109,8 @@ class ShapeModel {
     return a < 0 ? w16(-m) : m;
   }
 
-  int16_t row_limit() const { return std::min(w16(ymax - ymin), w16(767 - origin_y)); }
+  // Out of the contract the driver holds at most 4,096 rows, all the ScratchBuffer has.
+  int16_t row_limit() const { return std::min({w16(ymax - ymin), w16(767 - origin_y), int16_t{4095}}); }
 
   void fill_sector(int16_t cx, int16_t cy, int16_t px1, int16_t py1, int16_t px2, int16_t py2, int16_t inner,
                    int16_t width) {

@@ -367,6 +367,56 @@ TEST_F(ShapesReference, RandomThickLinesMatchTheirSidesRectanglesLinesAndSpans) 
   });
 }
 
+// Outside the contract: diagonal bands through clip windows up to all 16 bits wide,
+// with origins anywhere and ends whose lines wrap, where thousands of the band's lines
+// come out on the same few lines of the screen. The fill must still write what its
+// lines write, under XOR pair by pair.
+TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
+  Setting whole;
+  whole.xmin = -32768, whole.ymin = -32768, whole.xmax = 32767, whole.ymax = 32767;
+  for (const Mode m : {Mode::normal, Mode::exclusive}) {
+    // The slowest band the fuzzer found: its wrapped lines cross the screen 34,529 times.
+    Setting s = whole;
+    s.mode = m, s.cp_x = -19824, s.cp_y = -27760;
+    check(s, {"thick_line_rel", {24415, 24415, 24415, 0x5F}, {}});
+    // At scale 2 they cross it as thousands of parallel lines a little off 45°.
+    s.scale = 2, s.origin_x = 11828, s.origin_y = 1250, s.cp_x = 25890, s.cp_y = -26758;
+    check(s, {"thick_line_rel", {-30512, 30512, 32105, 1}, {}});
+  }
+  random_cases(150, 5150, [&](std::mt19937& rng) {
+    const auto anywhere = [&] { return uniform(rng, -32768, 32767); };
+    Setting s = whole;
+    s.scale = std::array{1, 1, 1, 2, 3, 7}[uniform(rng, 0, 5)];
+    if (uniform(rng, 0, 1)) {
+      s.xmin = anywhere(), s.ymin = anywhere(), s.xmax = anywhere(), s.ymax = anywhere();
+      if (s.xmin > s.xmax) std::swap(s.xmin, s.xmax);
+      if (s.ymin > s.ymax) std::swap(s.ymin, s.ymax);
+    }
+    s.colour = uniform(rng, 1, 15);
+    s.mode = uniform(rng, 0, 1) ? Mode::normal : Mode::exclusive;
+    // The centre line passes a point of the window whose device image the origin puts
+    // on the screen.
+    const auto through_screen = [&](int lo, int hi, int screen, int& origin) {
+      const int offset = uniform(rng, 0, (hi - lo) / s.scale);
+      origin = uniform(rng, 0, screen - 1) - offset;
+      return lo + offset * s.scale;
+    };
+    const int px = through_screen(s.xmin, s.xmax, 1024, s.origin_x);
+    const int py = through_screen(s.ymin, s.ymax, 768, s.origin_y);
+    const int width = uniform(rng, 0, 3) == 0 ? uniform(rng, 1, 32767) : uniform(rng, 1, 3000);
+    // The ends lie on either side of the point, their true differences within 16 bits,
+    // as the driver asks of every band it draws.
+    const int sx = uniform(rng, 0, 1) ? 1 : -1, sy = uniform(rng, 0, 1) ? 1 : -1;
+    const auto room = [](int p, int step) { return step > 0 ? 32767 - p : p + 32768; };
+    const int before = std::min(room(px, -sx), room(py, -sy)), after = std::min(room(px, sx), room(py, sy));
+    const int length = std::min(uniform(rng, 0, 1) ? uniform(rng, 1, 32767) : uniform(rng, 1, 2000), before + after);
+    const int back = uniform(rng, std::max(0, length - after), std::min(length, before));
+    const int x1 = px - sx * back, y1 = py - sy * back;
+    const int x2 = x1 + sx * length, y2 = y1 + sy * length;
+    return std::pair{s, Call{"thick_line", {x1, y1, x2, y2, width, uniform(rng, 0, 1) ? 1 : 0x5F}, {}}};
+  });
+}
+
 TEST_F(ShapesReference, RandomDotGridsMatchTheirDevicePositions) {
   random_cases(2000, 4423, [](std::mt19937& rng) {
     Setting s = random_setting(rng);

@@ -22,8 +22,10 @@
 // drawn in it: the general clip rejects every segment by itself, and the range tests of
 // axis-parallel lines and rectangles reject the crossed ends their clamps would give.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/word16.hpp"
 #include "state/drawing_state.hpp"
@@ -56,6 +58,22 @@ struct DeviceSegment {
 std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Draws it as line does: one pixel when its ends coincide, else the rasterized line.
 void draw_solid_segment(Driver& d, DeviceSegment s);
+
+// A stretch of one 45° line of the screen: the pixels (x, c + y_step·x) for x from
+// x_first to x_last, none when x_first > x_last.
+struct DiagonalStretch {
+  int16_t y_step;  // +1 or −1
+  int16_t c;
+  int16_t x_first, x_last;
+  bool empty() const { return x_first > x_last; }
+};
+// The pixels draw_solid_segment writes for a slanted segment, appended to `out` as the
+// stretches of its runs of diagonal steps, each cut to the screen (a run that leaves the
+// screen is none), when it has at most `most` runs that reach the screen; false, with
+// `out` as it was, for other segments. Each pixel comes in one stretch only. An exact
+// diagonal is one run, through the 16-bit wrap when an end lies off the screen, and a
+// walk near 45° a few.
+bool screen_diagonals(DeviceSegment s, size_t most, std::vector<DiagonalStretch>& out);
 
 // Device-coordinate rasterizers.
 void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "lines/lines.hpp"
 #include "platform/word16.hpp"
@@ -111,7 +112,7 @@ struct AxisWalk {
 };
 
 template <Major kMajor>
-AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+AxisWalk axis_walk(int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   constexpr bool kX = kMajor == Major::x;
   int16_t a_start = kX ? xa : ya, a_end = kX ? xb : yb;
   int16_t b_start = kX ? ya : xa, b_end = kX ? yb : xb;
@@ -120,8 +121,13 @@ AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t
     std::swap(a_start, a_end);
     std::swap(b_start, b_end);
   }
-  forget_window(fb);
   return {a_start, a_end, b_start, static_cast<int16_t>(b_start <= b_end ? 1 : -1), st};
+}
+
+template <Major kMajor>
+AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  forget_window(fb);
+  return axis_walk<kMajor>(xa, ya, xb, yb);
 }
 
 // The first pixel of a walk on the screen, with its window selected.
@@ -216,24 +222,56 @@ class WideStepping {
     return moves;
   }
 
+  // Whether the walk is a slant one: both coordinates move.
+  bool slanted() const { return major_ > 0 && minor_ > 0; }
+
+  // How many of the next steps in a row move the minor coordinate, of a slanted walk:
+  // each move lowers the decision value by 2·(major − minor), none when major = minor.
+  int64_t moves_in_a_row() const {
+    if (decision_ <= 0) return 0;
+    const int64_t fall = 2 * (major_ - minor_);
+    return fall == 0 ? INT64_MAX : (decision_ + fall - 1) / fall;
+  }
+
+  // Passes `moves` steps that move the minor coordinate and `stays` that do not.
+  void pass(int64_t moves, int64_t stays) { decision_ += 2 * minor_ * (moves + stays) - 2 * major_ * moves; }
+
  private:
   int64_t major_ = 0, minor_ = 0, decision_ = 0;
 };
 
-// The same walk with an end point off the screen, minor coordinate wrapping in 16 bits,
-// visiting only the steps whose major coordinate lies on the screen: those before are
-// passed in one move, and the walk stops at the screen's edge, so it costs at most a
-// screen's width or height where the whole walk would step up to 65,535 pixels off the
-// screen. Its steps are pixel by pixel, each located, those off the screen skipped;
-// the pen steps for them all the same. Its pixels are the 16-bit walk's while that
-// walk's decision value does not wrap (see WideStepping).
-template <Major kMajor, class Pen>
-void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
-  constexpr int16_t kLastOnMajor = kMajor == Major::x ? kMaxColumn : kMaxRow;
-  auto [a, a_end, b, minor_step, st] = start_walk<kMajor>(fb, xa, ya, xb, yb);
-  if (a_end < 0 || a > kLastOnMajor) return;
-  WideStepping wide(magnitude(wrap(a_end - a)), magnitude(wrap(kMajor == Major::x ? yb - ya : xb - xa)));
+// The minor coordinate moves at most once a step, and coming round through the 16-bit
+// wrap takes over 30,000 moves, more than a walk cut to the screen has steps left: off
+// the screen and moving away, or too far to reach it in time, it leaves nothing more to
+// draw.
+template <Major kMajor>
+bool cannot_reach_screen(int16_t minor, int16_t step, int32_t steps_left) {
   constexpr int16_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
+  if (minor < 0) return step < 0 || minor + steps_left < 0;
+  if (minor > kLastOnMinor) return step > 0 || minor - steps_left > kLastOnMinor;
+  return false;
+}
+
+// A walk with an end point off the screen, minor coordinate wrapping in 16 bits, cut to
+// the steps whose major coordinate lies on the screen: those before are passed in one
+// move (`passed` of them), and the last is the screen's edge, so it costs at most a
+// screen's width or height where the whole walk would step up to 65,535 pixels off the
+// screen. Its pixels are the 16-bit walk's while that walk's decision value does not
+// wrap (see WideStepping).
+struct CheckedWalk {
+  int16_t a, a_end, b, minor_step;
+  WideStepping wide;
+  uint32_t passed;
+};
+
+// The walk from its first step that can reach the screen, none when none can.
+template <Major kMajor>
+std::optional<CheckedWalk> checked_walk(int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  constexpr int16_t kLastOnMajor = kMajor == Major::x ? kMaxColumn : kMaxRow;
+  constexpr int16_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
+  auto [a, a_end, b, minor_step, st] = axis_walk<kMajor>(xa, ya, xb, yb);
+  if (a_end < 0 || a > kLastOnMajor) return std::nullopt;
+  WideStepping wide(magnitude(wrap(a_end - a)), magnitude(wrap(kMajor == Major::x ? yb - ya : xb - xa)));
   // Steps passed in one move: those before the major coordinate reaches the screen, and
   // those before the minor coordinate does (its moves up to the screen's near edge in
   // its direction, through the 16-bit wrap if need be).
@@ -242,26 +280,29 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     const int32_t near_edge = minor_step > 0 ? 0 : kLastOnMinor;
     const int64_t moves = static_cast<uint16_t>(minor_step > 0 ? near_edge - b : b - near_edge);
     const std::optional<int64_t> before = wide.steps_before_moves(moves);
-    if (!before) return;
+    if (!before) return std::nullopt;
     passed = std::max(passed, *before);
   }
   if (passed > 0) {
-    if (passed > int32_t{a_end} - a) return;
+    if (passed > int32_t{a_end} - a) return std::nullopt;
     b = wrap(b + minor_step * static_cast<int32_t>(wide.skip(static_cast<uint32_t>(passed))));
-    pen.skip(static_cast<uint32_t>(passed));
     a = wrap(a + passed);
-    if (a > kLastOnMajor) return;
+    if (a > kLastOnMajor) return std::nullopt;
   }
   a_end = std::min(a_end, kLastOnMajor);
-  // The minor coordinate moves at most once a step, and coming round through the 16-bit
-  // wrap takes over 30,000 moves, more than the steps left: off the screen and moving
-  // away, or too far to reach it in time, it leaves nothing more to draw.
-  const auto cannot_reach_screen = [](int16_t minor, int16_t step, int32_t steps_left) {
-    if (minor < 0) return step < 0 || minor + steps_left < 0;
-    if (minor > kLastOnMinor) return step > 0 || minor - steps_left > kLastOnMinor;
-    return false;
-  };
-  if (cannot_reach_screen(b, minor_step, a_end - a)) return;
+  if (cannot_reach_screen<kMajor>(b, minor_step, a_end - a)) return std::nullopt;
+  return CheckedWalk{a, a_end, b, minor_step, wide, static_cast<uint32_t>(passed)};
+}
+
+// The checked walk drawn pixel by pixel, each located, those off the screen skipped; the
+// pen steps for them all the same.
+template <Major kMajor, class Pen>
+void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
+  forget_window(fb);
+  std::optional<CheckedWalk> walk = checked_walk<kMajor>(xa, ya, xb, yb);
+  if (!walk) return;
+  auto& [a, a_end, b, minor_step, wide, passed] = *walk;
+  pen.skip(passed);
   for (;;) {
     const int16_t x = kMajor == Major::x ? a : b;
     const int16_t y = kMajor == Major::x ? b : a;
@@ -274,8 +315,63 @@ void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int1
     ++a;
     if (wide.minor_moves()) {
       b = wrap(b + minor_step);
-      if (cannot_reach_screen(b, minor_step, a_end - a)) break;
+      if (cannot_reach_screen<kMajor>(b, minor_step, a_end - a)) break;
     }
+  }
+}
+
+// The pixels of steps 0 to `moves` of a run of diagonal steps from (a, b), on the
+// screen: a stretch of the 45° line through them. Off the screen the minor coordinate
+// wraps, but a run is too short to come round to the screen that way, so it is followed
+// in full width.
+template <Major kMajor>
+DiagonalStretch diagonal_run_on_screen(int16_t a, int32_t b, int16_t minor_step, int64_t moves) {
+  constexpr int32_t kLastOnMajor = kMajor == Major::x ? kMaxColumn : kMaxRow;
+  constexpr int32_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
+  // The steps t with a + t and b + minor_step·t both on the screen.
+  int64_t first = std::max<int64_t>(0, -int32_t{a});
+  int64_t last = std::min<int64_t>(moves, kLastOnMajor - a);
+  if (minor_step > 0) {
+    first = std::max<int64_t>(first, -b);
+    last = std::min<int64_t>(last, kLastOnMinor - b);
+  } else {
+    first = std::max<int64_t>(first, b - kLastOnMinor);
+    last = std::min<int64_t>(last, b);
+  }
+  if (first > last) return {minor_step, 0, 0, -1};
+  const auto at = [&](int64_t t) {
+    const auto major = static_cast<int16_t>(a + t), minor = static_cast<int16_t>(b + minor_step * t);
+    return kMajor == Major::x ? DevicePoint{major, minor} : DevicePoint{minor, major};
+  };
+  const DevicePoint p = at(first), q = at(last);
+  // Along the run x and y move one each step: y by minor_step for each x (x-major), or
+  // x by minor_step for each y (y-major); either way y = c + minor_step·x.
+  return {minor_step, static_cast<int16_t>(p.y - minor_step * p.x), std::min(p.x, q.x), std::max(p.x, q.x)};
+}
+
+// The checked walk's pixels as its runs of diagonal steps, each cut to the screen; false
+// when the walk is not slanted or has more than `most` runs that reach the screen.
+template <Major kMajor>
+bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t most,
+                       std::vector<DiagonalStretch>& out) {
+  std::optional<CheckedWalk> walk = checked_walk<kMajor>(xa, ya, xb, yb);
+  if (!walk) return true;
+  auto& [a, a_end, b, minor_step, wide, passed] = *walk;
+  if (!wide.slanted()) return false;
+  for (size_t runs = 0;; ++runs) {
+    if (runs == most) return false;
+    const int64_t moves = std::min<int64_t>(wide.moves_in_a_row(), a_end - a);
+    if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(a, b, minor_step, moves); !s.empty()) {
+      out.push_back(s);
+    }
+    wide.pass(moves, 0);
+    a = static_cast<int16_t>(a + moves);
+    b = wrap(b + minor_step * moves);
+    if (a == a_end) return true;
+    // The step that ends the run leaves the minor coordinate where it is.
+    wide.pass(0, 1);
+    ++a;
+    if (cannot_reach_screen<kMajor>(b, minor_step, a_end - a)) return true;
   }
 }
 
@@ -378,6 +474,20 @@ void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, i
   } else {
     draw_diagonal(fb, xa, ya, xb, yb);
   }
+}
+
+// Only the slanted walks: level and upright segments, single pixels and the walks of a
+// magnitude of 8000h are none. A segment with both ends on the screen has the same
+// pixels in the checked walk as in the walks on the screen.
+bool screen_diagonals(DeviceSegment s, size_t most, std::vector<DiagonalStretch>& out) {
+  const size_t size = out.size();
+  const int16_t dx = magnitude(wrap(s.b.x - s.a.x));
+  const int16_t dy = magnitude(wrap(s.b.y - s.a.y));
+  const bool made = s.a.y != s.b.y && s.a.x != s.b.x &&
+                    (dx >= dy ? checked_walk_runs<Major::x>(s.a.x, s.a.y, s.b.x, s.b.y, most, out)
+                              : checked_walk_runs<Major::y>(s.a.x, s.a.y, s.b.x, s.b.y, most, out));
+  if (!made) out.resize(size);
+  return made;
 }
 
 void rasterize_dashed_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {

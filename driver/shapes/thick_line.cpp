@@ -2,6 +2,7 @@
 // a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <tuple>
@@ -25,6 +26,9 @@ constexpr int32_t kLargestDifference = 32767;
 constexpr int kBandRootSteps = 8;
 constexpr uint8_t kOutline = 0;
 constexpr uint8_t kRoundEnds = 2;
+// A device line near 45° has a run of diagonal steps for every step straight on: a line
+// of the diagonal fill, a unit or so from 45°, has one or two on the screen.
+constexpr size_t kMostRuns = 256;
 
 struct Corner {
   int16_t x, y;
@@ -105,17 +109,83 @@ void fill_axis_parallel(Driver& d, const Band& b) {
 
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 
+// Each distinct segment once: under OR a device line drawn again changes nothing and
+// under XOR a pair of them cancels, so under XOR only those that come an odd number of
+// times.
+void draw_distinct_segments(Driver& d, std::vector<DeviceSegment>& segments, bool pairs_cancel) {
+  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
+  std::sort(segments.begin(), segments.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
+  for (auto first = segments.begin(); first != segments.end();) {
+    const auto next = std::find_if(first, segments.end(), [&](const DeviceSegment& s) { return !(s == *first); });
+    if (!pairs_cancel || (next - first) % 2 == 1) draw_solid_segment(d, *first);
+    first = next;
+  }
+}
+
+// The screen's 45° lines: y = c + x for c = −1023 … 767, then y = c − x for c = 0 … 1790.
+constexpr int kLinesOfASlope = kScreenWidth + kScreenHeight - 1;
+
+int line_of(const DiagonalStretch& s) { return s.y_step > 0 ? s.c + kMaxColumn : kLinesOfASlope + s.c; }
+
+// The pixels of stretches along the screen's 45° lines, each written once: under OR
+// those that any stretch covers, under XOR those that an odd number of them cover. The
+// stretches are sorted by line (by counting them), and along each line a count that
+// goes up where a stretch starts and down past its end says where the pixels are set;
+// the runs of set pixels are drawn.
+void draw_covered_stretches(Driver& d, const std::vector<DiagonalStretch>& stretches, bool pairs_cancel) {
+  std::vector<uint32_t> line_start(2 * kLinesOfASlope + 1, 0);
+  for (const DiagonalStretch& s : stretches) ++line_start[line_of(s) + 1];
+  for (size_t i = 1; i < line_start.size(); ++i) line_start[i] += line_start[i - 1];
+  std::vector<DiagonalStretch> by_line(stretches.size());
+  std::vector<uint32_t> next(line_start.begin(), line_start.end() - 1);
+  for (const DiagonalStretch& s : stretches) by_line[next[line_of(s)]++] = s;
+  const auto set = [&](int32_t count) { return pairs_cancel ? count % 2 != 0 : count > 0; };
+  std::array<int32_t, kScreenWidth + 1> change{};
+  for (size_t line = 0; line + 1 < line_start.size(); ++line) {
+    if (line_start[line] == line_start[line + 1]) continue;
+    int first = kScreenWidth, end = 0;
+    for (uint32_t i = line_start[line]; i < line_start[line + 1]; ++i) {
+      const DiagonalStretch& s = by_line[i];
+      ++change[static_cast<size_t>(s.x_first)];
+      --change[static_cast<size_t>(s.x_last) + 1];
+      first = std::min<int>(first, s.x_first);
+      end = std::max(end, s.x_last + 1);
+    }
+    const DiagonalStretch& on = by_line[line_start[line]];
+    const auto row = [&](int x) { return wrap(on.c + on.y_step * x); };
+    int32_t count = 0;
+    int run_start = 0;
+    bool was_set = false;
+    for (int x = first; x <= end; ++x) {
+      count += change[static_cast<size_t>(x)];
+      change[static_cast<size_t>(x)] = 0;
+      const bool now = set(count);
+      if (now == was_set) continue;
+      if (now) {
+        run_start = x;
+      } else {
+        draw_solid_segment(d, {{wrap(run_start), row(run_start)}, {wrap(x - 1), row(x - 1)}});
+      }
+      was_set = now;
+    }
+  }
+}
+
 // 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
 // line one diagonal step longer, then the centre line. A scale divisor maps many of
-// them onto the same device line: under OR a device line drawn again changes nothing
-// and under XOR a pair of them cancels, so each distinct device line is drawn once,
-// and under XOR only when it comes an odd number of times.
+// them onto the same device line or next to it, and out of the contract the 16-bit
+// wrap lays tens of thousands of them over each other across the screen; so the device
+// lines at or near 45° go as the stretches of the screen's 45° lines they cover, each
+// pixel written once, and the rest once each.
 void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
-  std::vector<DeviceSegment> segments;
+  std::vector<DeviceSegment> others;
+  std::vector<DiagonalStretch> stretches;
   const auto add = [&](int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-    if (const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb))) segments.push_back(*s);
+    const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
+    if (!s) return;
+    if (!screen_diagonals(*s, kMostRuns, stretches)) others.push_back(*s);
   };
   for (;;) {
     add(x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
@@ -127,14 +197,9 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
     if (oy == 0) break;
   }
   add(x1, y1, x2, y2);
-  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
-  std::sort(segments.begin(), segments.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
   const bool pairs_cancel = d.video.raster_function == kFunctionXor;
-  for (auto first = segments.begin(); first != segments.end();) {
-    const auto next = std::find_if(first, segments.end(), [&](const DeviceSegment& s) { return !(s == *first); });
-    if (!pairs_cancel || (next - first) % 2 == 1) draw_solid_segment(d, *first);
-    first = next;
-  }
+  draw_distinct_segments(d, others, pairs_cancel);
+  draw_covered_stretches(d, stretches, pairs_cancel);
 }
 
 // Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
