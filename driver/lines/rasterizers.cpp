@@ -364,9 +364,11 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
     if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(a, b, minor_step, moves); !s.empty()) {
       out.push_back(s);
     }
-    wide.pass(moves, 0);
-    a = static_cast<int16_t>(a + moves);
-    b = wrap(b + minor_step * moves);
+    // Within the screen's width or height: the sums fit in 32 bits.
+    const auto steps = static_cast<int32_t>(moves);
+    wide.pass(steps, 0);
+    a = static_cast<int16_t>(a + steps);
+    b = wrap(b + minor_step * steps);
     if (a == a_end) return true;
     // The step that ends the run leaves the minor coordinate where it is.
     wide.pass(0, 1);

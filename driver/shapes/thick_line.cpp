@@ -27,8 +27,11 @@ constexpr int kBandRootSteps = 8;
 constexpr uint8_t kOutline = 0;
 constexpr uint8_t kRoundEnds = 2;
 // A device line near 45° has a run of diagonal steps for every step straight on: a line
-// of the diagonal fill, a unit or so from 45°, has one or two on the screen.
+// of the diagonal fill a unit or so from 45° has one or two on the screen, one whose
+// ends wrap a few dozen. Past 256 the runs cost more than the line's pixels, and the
+// line is drawn as it is. The stretches are drawn 262,144 at a time at most (2 MB).
 constexpr size_t kMostRuns = 256;
+constexpr size_t kMostStretchesAtOnce = 1 << 18;
 
 struct Corner {
   int16_t x, y;
@@ -180,12 +183,18 @@ void draw_covered_stretches(Driver& d, const std::vector<DiagonalStretch>& stret
 void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
+  const bool pairs_cancel = d.video.raster_function == kFunctionXor;
   std::vector<DeviceSegment> others;
   std::vector<DiagonalStretch> stretches;
   const auto add = [&](int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
     const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
     if (!s) return;
     if (!screen_diagonals(*s, kMostRuns, stretches)) others.push_back(*s);
+    // What is drawn in parts adds up under OR and XOR as drawn at once.
+    if (stretches.size() >= kMostStretchesAtOnce) {
+      draw_covered_stretches(d, stretches, pairs_cancel);
+      stretches.clear();
+    }
   };
   for (;;) {
     add(x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
@@ -197,7 +206,6 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
     if (oy == 0) break;
   }
   add(x1, y1, x2, y2);
-  const bool pairs_cancel = d.video.raster_function == kFunctionXor;
   draw_distinct_segments(d, others, pairs_cancel);
   draw_covered_stretches(d, stretches, pairs_cancel);
 }
