@@ -369,8 +369,8 @@ TEST_F(ShapesReference, RandomThickLinesMatchTheirSidesRectanglesLinesAndSpans) 
 
 // Outside the contract: diagonal bands through clip windows up to all 16 bits wide,
 // with origins anywhere and ends whose lines wrap, where thousands of the band's lines
-// come out on the same few lines of the screen. The fill must still write what its
-// lines write, under XOR pair by pair.
+// come out on the same few lines of the screen. The fill, and the round ends' rows,
+// must still write what their lines write, under XOR pair by pair.
 TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
   Setting whole;
   whole.xmin = -32768, whole.ymin = -32768, whole.xmax = 32767, whole.ymax = 32767;
@@ -383,6 +383,11 @@ TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
     s.scale = 2, s.origin_x = 11828, s.origin_y = 1250, s.cp_x = 25890, s.cp_y = -26758;
     check(s, {"thick_line_rel", {-30512, 30512, 32105, 1}, {}});
   }
+  // A round end's rows whose mapped columns wrap past 32767 come out in the other
+  // order: drawn as their lines draw them, across the screen.
+  Setting wrapping = whole;
+  wrapping.origin_x = -4769, wrapping.origin_y = -38159;
+  check(wrapping, {"circle", {-27921, 6249, 12712, 12712, 1}, {}});
   random_cases(150, 5150, [&](std::mt19937& rng) {
     const auto anywhere = [&] { return uniform(rng, -32768, 32767); };
     Setting s = whole;
@@ -413,7 +418,7 @@ TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
     const int back = uniform(rng, std::max(0, length - after), std::min(length, before));
     const int x1 = px - sx * back, y1 = py - sy * back;
     const int x2 = x1 + sx * length, y2 = y1 + sy * length;
-    return std::pair{s, Call{"thick_line", {x1, y1, x2, y2, width, uniform(rng, 0, 1) ? 1 : 0x5F}, {}}};
+    return std::pair{s, Call{"thick_line", {x1, y1, x2, y2, width, std::array{1, 2, 0x5F}[uniform(rng, 0, 2)]}, {}}};
   });
 }
 

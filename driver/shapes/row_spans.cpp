@@ -12,9 +12,11 @@ namespace planar16 {
 
 RowSpans::RowSpans(Driver& d) : d_(d) { colour_setup(d.video); }
 
-// The ends ordered and clamped to the window; the mapping keeps them ordered. In a
-// window stored crossed (clip_xmin > clip_xmax) the clamped ends cross and, as for
-// line, nothing is left.
+// The ends ordered and clamped to the window, then mapped and ordered again, as line
+// orders a level segment's mapped ends: an origin that wraps the mapped columns past
+// 32767 puts them in the other order (outside the contract). In a window stored
+// crossed (clip_xmin > clip_xmax) the clamped ends cross and, as for line, nothing is
+// left.
 bool RowSpans::device_columns(int16_t x1, int16_t x2, int16_t& left, int16_t& right) const {
   const DrawingState& s = d_.drawing;
   if (x1 > x2) std::swap(x1, x2);
@@ -24,6 +26,7 @@ bool RowSpans::device_columns(int16_t x1, int16_t x2, int16_t& left, int16_t& ri
   if (x1 > x2) return false;
   left = map_x(d_, x1);
   right = map_x(d_, x2);
+  if (left > right) std::swap(left, right);
   return true;
 }
 
