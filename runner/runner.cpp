@@ -164,18 +164,6 @@ bool write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& op
   return written;
 }
 
-// An output path that cannot be written is found before anything runs.
-bool check_screen_files(const RunOptions& options, FileWriter& files, std::ostream& err) {
-  try {
-    if (options.png_path) files.check(kPngKind, *options.png_path);
-    if (options.planes_path) files.check(kPlanesKind, *options.planes_path);
-  } catch (const OutputFileError& e) {
-    err << "planar16: " << e.what() << '\n';
-    return false;
-  }
-  return true;
-}
-
 // A failed write leaves the stream failed, so the end of the run sees every failure.
 bool flush_results(std::ostream& out, std::ostream& err) {
   out.flush();
@@ -186,9 +174,21 @@ bool flush_results(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+bool check_screen_files(const RunOptions& options, std::ostream& err) {
+  FileWriter& files = options.files != nullptr ? *options.files : disk_files();
+  try {
+    if (options.png_path) files.check(kPngKind, *options.png_path);
+    if (options.planes_path) files.check(kPlanesKind, *options.planes_path);
+  } catch (const OutputFileError& e) {
+    err << "planar16: " << e.what() << '\n';
+    return false;
+  }
+  return true;
+}
+
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+  if (!check_screen_files(options, err)) return kExitBadInput;
   FileWriter& disk = options.files != nullptr ? *options.files : disk_files();
-  if (!check_screen_files(options, disk, err)) return kExitBadInput;
   ReportingFileWriter reporting(disk, err);
   FileWriter& files = options.quiet ? disk : reporting;
   std::unique_ptr<host::Host> host;

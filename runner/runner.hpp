@@ -52,6 +52,11 @@ struct LineFailure {
 };
 LineFailure line_failure(std::exception_ptr thrown);
 
+// Whether the --png and --planes files can be written (their folder exists and takes
+// files; the path is no folder), each that cannot named on `err`: a run checks this
+// before anything runs, so a bad path costs no work.
+bool check_screen_files(const RunOptions& options, std::ostream& err);
+
 // Runs `script` and returns the exit status. Call output goes to `out` (with the text
 // the driver prints through DOS), messages and the notes of the files written to `err`.
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -30,7 +30,8 @@ keys:
 The title shows the line that ran last and what it printed; standard output gets all
 of it. Over the screen the mouse moves the driver's cursor (arrow or crosshair, as the
 script chose with set_cursor_style) once graphics mode is on; the title shows the
-logical point under it.
+logical point under it. A --png or --planes path that cannot take its file (no such
+folder, no permission) stops it before the window opens, with status 2.
 )";
 
 namespace {
@@ -79,6 +80,9 @@ int view_command_line(std::span<const std::string_view> args, std::istream& in, 
     return runner::kExitOk;
   }
   if (!options->png_path) options->png_path = default_png(options->script_name);
+  // The files are saved only when asked, but a path that cannot take them is said now,
+  // before the work of a session is lost to it.
+  if (!runner::check_screen_files(*options, err)) return runner::kExitBadInput;
   std::vector<std::string> lines;
   if (options->script_name == "-") {
     lines = read_lines(in);

@@ -53,6 +53,11 @@ call_line() { awk -v n="$1" 'NF && $1 !~ /^#/ && ++count == n { print NR; exit }
 status=0
 "$planar16" view "$script" --bogus 2> bogus.err || status=$?
 [ "$status" -eq 2 ] && grep -qF "unknown option '--bogus'" bogus.err || fail "a bad option gave status $status"
+# A file the session could never save is said before any window opens.
+status=0
+timeout 20 "$planar16" view "$script" --png no-such-folder/saved.png 2> folder.err || status=$?
+[ "$status" -eq 2 ] && grep -qF "cannot write PNG 'no-such-folder/saved.png'" folder.err ||
+  fail "a --png path in no folder gave status $status: $(cat folder.err)"
 
 "$planar16" run "$script" --png all.png > run.out
 # In a sanitizer build the window's process is checked for memory errors but not for
