@@ -164,6 +164,8 @@ bool write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& op
   return written;
 }
 
+FileWriter& files_of(const RunOptions& options) { return options.files != nullptr ? *options.files : disk_files(); }
+
 // A failed write leaves the stream failed, so the end of the run sees every failure.
 bool flush_results(std::ostream& out, std::ostream& err) {
   out.flush();
@@ -175,7 +177,7 @@ bool flush_results(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 bool check_screen_files(const RunOptions& options, std::ostream& err) {
-  FileWriter& files = options.files != nullptr ? *options.files : disk_files();
+  FileWriter& files = files_of(options);
   try {
     if (options.png_path) files.check(kPngKind, *options.png_path);
     if (options.planes_path) files.check(kPlanesKind, *options.planes_path);
@@ -188,7 +190,7 @@ bool check_screen_files(const RunOptions& options, std::ostream& err) {
 
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (!check_screen_files(options, err)) return kExitBadInput;
-  FileWriter& disk = options.files != nullptr ? *options.files : disk_files();
+  FileWriter& disk = files_of(options);
   ReportingFileWriter reporting(disk, err);
   FileWriter& files = options.quiet ? disk : reporting;
   std::unique_ptr<host::Host> host;

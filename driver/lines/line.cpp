@@ -153,10 +153,10 @@ std::optional<DeviceSegment> horizontal_segment(const Driver& d, int16_t y, int1
   const DrawingState& s = d.drawing;
   if (y < s.clip_ymin) return std::nullopt;
   if (y > s.clip_ymax) return std::nullopt;
-  int16_t lo = std::min(x0, x1);
-  int16_t hi = std::max(x0, x1);
-  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return std::nullopt;
-  return map_solid(d, {lo, y}, {hi, y});
+  const std::optional<LevelColumns> columns = level_columns(d, x0, x1);
+  if (!columns) return std::nullopt;
+  const int16_t row = map_y(d, y);
+  return DeviceSegment{{columns->left, row}, {columns->right, row}};
 }
 
 // The segment from the current position by (dx, dy); the current position moves to its
@@ -170,6 +170,18 @@ Segment advance_position(DrawingState& s, int16_t dx, int16_t dy) {
 }
 
 }  // namespace
+
+// The mapped ends come out of order when an origin wraps them past 32767 (outside the
+// contract); a level segment goes left end first all the same, as map_solid orders it.
+std::optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1) {
+  const DrawingState& s = d.drawing;
+  int16_t lo = std::min(x0, x1);
+  int16_t hi = std::max(x0, x1);
+  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return std::nullopt;
+  const int16_t left = map_x(d, lo);
+  const int16_t right = map_x(d, hi);
+  return LevelColumns{std::min(left, right), std::max(left, right)};
+}
 
 std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (x1 == x2) return vertical_segment(d, x1, y1, y2);

@@ -59,6 +59,14 @@ std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int
 // Draws it as line does: one pixel when its ends coincide, else the rasterized line.
 void draw_solid_segment(Driver& d, DeviceSegment s);
 
+// The device columns of the level segment from x0 to x1 as line clips and maps them,
+// left ≤ right, or none when nothing of them lies in the clip window's columns (also
+// when the window is stored crossed). The row is left to the caller.
+struct LevelColumns {
+  int16_t left, right;
+};
+std::optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1);
+
 // A stretch of one 45° line of the screen: the pixels (x, c + y_step·x) for x from
 // x_first to x_last, none when x_first > x_last.
 struct DiagonalStretch {

@@ -23,8 +23,6 @@ class RowSpans {
   void device(int16_t x1, int16_t x2, int16_t y);
 
  private:
-  // line's horizontal clip and mapping of the columns: false when nothing is left.
-  bool device_columns(int16_t x1, int16_t x2, int16_t& left, int16_t& right) const;
   bool row_inside(int16_t y) const;
 
   Driver& d_;
