@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/vga.hpp"
-#include "pc/video_bios.hpp"
+#include "planar16/pc/vga.hpp"
+#include "planar16/pc/video_bios.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // write_pixel_prepared along the diagonal (0, 0)–(767, 767), per pixel.
 #include <benchmark/benchmark.h>
 
-#include "driver.hpp"
-#include "pc/emulated_pc.hpp"
-#include "video/frame_buffer.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace {
 

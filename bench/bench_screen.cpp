@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/image.hpp"
-#include "entry/operation_table.hpp"
-#include "host/host.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/host.hpp"
 
 namespace {
 

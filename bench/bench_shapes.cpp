@@ -14,14 +14,14 @@
 #include <functional>
 #include <vector>
 
-#include "driver.hpp"
-#include "entry/image.hpp"
-#include "host/host.hpp"
-#include "lines/lines.hpp"
-#include "shapes/shapes.hpp"
-#include "state/colours.hpp"
-#include "state/drawing_state.hpp"
-#include "video/frame_buffer.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/lines/lines.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/state/colours.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace {
 

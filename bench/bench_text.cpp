@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver.hpp"
-#include "host/host.hpp"
-#include "lines/lines.hpp"
-#include "text/stroke_font.hpp"
-#include "text/text.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/lines/lines.hpp"
+#include "planar16/text/stroke_font.hpp"
+#include "planar16/text/text.hpp"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "entry/image.hpp"
-#include "host/host.hpp"
-#include "runner/executor.hpp"
-#include "runner/script.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/executor.hpp"
+#include "planar16/runner/script.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The C interface: the driver over an emulator's callbacks. Each platform interface is
 // a thin class that forwards to the callbacks; the run operations fall back to the
 // interface's own byte loops where the emulator offers none.
-#include "planar16.h"
+#include "planar16/planar16.h"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +11,11 @@
 #include <optional>
 #include <span>
 
-#include "driver.hpp"
-#include "entry/image.hpp"
-#include "entry/operation_table.hpp"
-#include "host/call_capture.hpp"
-#include "host/gate_trap.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/call_capture.hpp"
+#include "planar16/host/gate_trap.hpp"
 
 namespace {
 

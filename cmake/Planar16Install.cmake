@@ -4,10 +4,11 @@
 #
 # Install components, one per library: driver (with the package files), pc, host
 # (needs pc), c, runner. Headers go under include/planar16 with the folders they have
-# here ("entry/image.hpp", "pc/emulated_pc.hpp", "planar16.h").
+# here, and include/ is the include directory: "planar16/entry/image.hpp",
+# "planar16/pc/emulated_pc.hpp", "planar16/planar16.h".
 include(CMakePackageConfigHelpers)
 
-set(PLANAR16_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/planar16)
+set(PLANAR16_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/planar16)
 set(PLANAR16_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/planar16)
 
 # Include directories name folders of this tree; the installed targets name theirs.
@@ -20,7 +21,7 @@ function(planar16_installed_includes target)
   foreach(dir IN LISTS dirs)
     list(APPEND both "$<BUILD_INTERFACE:${dir}>")
   endforeach()
-  list(APPEND both "$<INSTALL_INTERFACE:${PLANAR16_INSTALL_INCLUDEDIR}>")
+  list(APPEND both "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${both}")
 endfunction()
 
@@ -41,19 +42,19 @@ set_target_properties(planar16_platform PROPERTIES EXPORT_NAME platform)
 install(TARGETS planar16_platform EXPORT planar16-driver COMPONENT driver)
 install(TARGETS planar16_driver EXPORT planar16-driver
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT driver)
-install(DIRECTORY driver/ DESTINATION ${PLANAR16_INSTALL_INCLUDEDIR} COMPONENT driver
+install(DIRECTORY driver/planar16/ DESTINATION ${PLANAR16_INSTALL_HEADERDIR} COMPONENT driver
   FILES_MATCHING PATTERN "*.hpp")
 install(TARGETS planar16_pc EXPORT planar16-pc
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT pc)
-install(DIRECTORY pc/ DESTINATION ${PLANAR16_INSTALL_INCLUDEDIR}/pc COMPONENT pc
+install(DIRECTORY pc/planar16/pc/ DESTINATION ${PLANAR16_INSTALL_HEADERDIR}/pc COMPONENT pc
   FILES_MATCHING PATTERN "*.hpp")
 install(TARGETS planar16_host EXPORT planar16-host
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host)
-install(DIRECTORY host/ DESTINATION ${PLANAR16_INSTALL_INCLUDEDIR}/host COMPONENT host
+install(DIRECTORY host/planar16/host/ DESTINATION ${PLANAR16_INSTALL_HEADERDIR}/host COMPONENT host
   FILES_MATCHING PATTERN "*.hpp")
 install(TARGETS planar16_c EXPORT planar16-c
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT c NAMELINK_COMPONENT c)
-install(FILES capi/planar16.h DESTINATION ${PLANAR16_INSTALL_INCLUDEDIR} COMPONENT c)
+install(FILES capi/planar16/planar16.h DESTINATION ${PLANAR16_INSTALL_HEADERDIR} COMPONENT c)
 install(TARGETS planar16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runner)
 
 foreach(part driver pc host c)

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz/host_calls.hpp"
-#include "host/host.hpp"
+#include "host_calls.hpp"
+#include "planar16/host/host.hpp"
 
 namespace {
 

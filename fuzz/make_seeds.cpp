@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/image.hpp"
-#include "fuzz/host_calls.hpp"
-#include "runner/script.hpp"
+#include "planar16/entry/image.hpp"
+#include "host_calls.hpp"
+#include "planar16/runner/script.hpp"
 
 namespace {
 

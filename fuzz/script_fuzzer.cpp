@@ -8,8 +8,8 @@
 #include <streambuf>
 #include <string>
 
-#include "runner/output_file.hpp"
-#include "runner/runner.hpp"
+#include "planar16/runner/output_file.hpp"
+#include "planar16/runner/runner.hpp"
 
 namespace {
 

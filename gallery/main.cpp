@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "gallery/gallery.hpp"
+#include "planar16/gallery/gallery.hpp"
 
 int main(int argc, char** argv) {
   using planar16::gallery::Mode;

@@ -15,7 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "planar16.h"
+#include "planar16/planar16.h"
 
 enum {
   MEMORY_BYTES = 0x100000,

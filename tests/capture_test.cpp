@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/call_capture.hpp"
-#include "host/host.hpp"
-#include "runner/executor.hpp"
-#include "runner/script.hpp"
+#include "planar16/host/call_capture.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/executor.hpp"
+#include "planar16/runner/script.hpp"
 
 namespace planar16::host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "screen/screen.hpp"
+#include "planar16/screen/screen.hpp"
 #include "screen_support.hpp"
 
 namespace planar16 {

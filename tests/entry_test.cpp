@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "entry/image.hpp"
-#include "entry/operation_table.hpp"
-#include "host/host.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/host.hpp"
 
 namespace planar16 {
 namespace {

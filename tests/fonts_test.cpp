@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/bitmap_font.hpp"
-#include "text/stroke_font.hpp"
+#include "planar16/text/bitmap_font.hpp"
+#include "planar16/text/stroke_font.hpp"
 
 namespace planar16 {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "driver.hpp"
-#include "pc/emulated_pc.hpp"
-#include "video/frame_buffer.hpp"
-#include "video/walks.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/video/frame_buffer.hpp"
+#include "planar16/video/walks.hpp"
 
 namespace planar16 {
 namespace {

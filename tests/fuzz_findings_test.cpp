@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/host_calls.hpp"
-#include "host/host.hpp"
-#include "runner/output_file.hpp"
-#include "runner/runner.hpp"
+#include "host_calls.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/output_file.hpp"
+#include "planar16/runner/runner.hpp"
 
 namespace planar16 {
 namespace {

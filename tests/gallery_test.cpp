@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gallery/gallery.hpp"
+#include "planar16/gallery/gallery.hpp"
 
 namespace planar16::gallery {
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver.hpp"
-#include "entry/graphics_mode.hpp"
-#include "host/host.hpp"
-#include "pc/emulated_pc.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/mode/graphics_mode.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/pc/emulated_pc.hpp"
 
 namespace planar16 {
 namespace {

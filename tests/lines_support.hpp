@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver.hpp"
-#include "entry/image.hpp"
-#include "host/host.hpp"
-#include "pc/emulated_pc.hpp"
-#include "video/frame_buffer.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace planar16::test {
 

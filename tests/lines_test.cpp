@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lines_support.hpp"
-#include "runner/runner.hpp"
+#include "planar16/runner/runner.hpp"
 
 namespace planar16 {
 namespace {

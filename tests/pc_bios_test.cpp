@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "pc/video_bios.hpp"
-#include "pc/vga.hpp"
+#include "planar16/pc/video_bios.hpp"
+#include "planar16/pc/vga.hpp"
 
 namespace planar16::pc {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/cpu.hpp"
-#include "pc/memory.hpp"
+#include "planar16/pc/cpu.hpp"
+#include "planar16/pc/memory.hpp"
 
 namespace planar16::pc {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_arena.hpp"
-#include "pc/memory.hpp"
+#include "planar16/pc/dos_arena.hpp"
+#include "planar16/pc/memory.hpp"
 
 namespace planar16::pc {
 namespace {

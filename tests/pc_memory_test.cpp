@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/memory.hpp"
+#include "planar16/pc/memory.hpp"
 
 namespace planar16::pc {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/vga.hpp"
+#include "planar16/pc/vga.hpp"
 
 namespace planar16::pc {
 namespace {

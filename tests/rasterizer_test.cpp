@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "driver.hpp"
-#include "lines/lines.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/lines/lines.hpp"
 #include "lines_support.hpp"
-#include "pc/emulated_pc.hpp"
-#include "video/frame_buffer.hpp"
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {

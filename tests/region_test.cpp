@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/host.hpp"
+#include "planar16/host/host.hpp"
 #include "screen_support.hpp"
 
 namespace planar16 {

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/output_file.hpp"
-#include "runner/png_image.hpp"
-#include "runner/runner.hpp"
+#include "planar16/runner/output_file.hpp"
+#include "planar16/runner/png_image.hpp"
+#include "planar16/runner/runner.hpp"
 #include "runner_support.hpp"
 
 namespace planar16::runner {

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host.hpp"
-#include "runner/executor.hpp"
-#include "runner/png_image.hpp"
-#include "runner/runner.hpp"
-#include "runner/screen_files.hpp"
-#include "runner/script.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/executor.hpp"
+#include "planar16/runner/png_image.hpp"
+#include "planar16/runner/runner.hpp"
+#include "planar16/runner/screen_files.hpp"
+#include "planar16/runner/script.hpp"
 
 namespace planar16::runner {
 namespace {

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/operation_table.hpp"
-#include "host/host.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/host.hpp"
 #include "lines_support.hpp"
-#include "runner/runner.hpp"
+#include "planar16/runner/runner.hpp"
 
 namespace planar16::test {
 

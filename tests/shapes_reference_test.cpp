@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver.hpp"
-#include "entry/image.hpp"
-#include "entry/operation_table.hpp"
-#include "host/host.hpp"
-#include "lines/lines.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/lines/lines.hpp"
 #include "shapes_reference.hpp"
-#include "state/drawing_state.hpp"
-#include "video/frame_buffer.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {

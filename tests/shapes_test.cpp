@@ -16,8 +16,8 @@
 
 #include "lines_support.hpp"
 #include "screen_support.hpp"
-#include "shapes/shapes.hpp"
-#include "shapes/span_buffer.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
 
 namespace planar16 {

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "driver.hpp"
-#include "host/host.hpp"
-#include "state/drawing_state.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/state/drawing_state.hpp"
 
 namespace planar16 {
 namespace {

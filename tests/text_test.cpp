@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver.hpp"
-#include "entry/image.hpp"
-#include "host/host.hpp"
-#include "text/bitmap_font.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/text/bitmap_font.hpp"
 
 namespace planar16 {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/png_image.hpp"
-#include "runner/runner.hpp"
-#include "runner/screen_files.hpp"
-#include "viewer/session.hpp"
+#include "planar16/runner/png_image.hpp"
+#include "planar16/runner/runner.hpp"
+#include "planar16/runner/screen_files.hpp"
+#include "planar16/viewer/session.hpp"
 
 namespace planar16::viewer {
 namespace {

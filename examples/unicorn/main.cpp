@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/screen_files.hpp"
+#include "planar16/runner/screen_files.hpp"
 #include "unicorn_pc.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "entry/image.hpp"
-#include "host/gate_trap.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/host/gate_trap.hpp"
 
 namespace planar16::unicorn {
 namespace {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <utility>
 
-#include "driver.hpp"
-#include "host/call_capture.hpp"
-#include "pc/emulated_pc.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/host/call_capture.hpp"
+#include "planar16/pc/emulated_pc.hpp"
 
 namespace planar16::unicorn {
 

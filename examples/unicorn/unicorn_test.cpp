@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "entry/image.hpp"
-#include "entry/operation_table.hpp"
-#include "runner/runner.hpp"
-#include "runner/screen_files.hpp"
-#include "runner/script.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/runner/runner.hpp"
+#include "planar16/runner/screen_files.hpp"
+#include "planar16/runner/script.hpp"
 #include "unicorn_pc.hpp"
 
 namespace planar16::unicorn {

@@ -1,0 +1,46 @@
+#pragma once
+// The driver: its platform and every driver-wide variable. The routines of each
+// subsystem are free functions over this one instance, as the driver's own procedures
+// over its data segment. This header is the top of the driver: it gathers the state of
+// every subsystem, and the frame-buffer layer (video/) below them all knows nothing of it.
+#include <cstdint>
+#include <string_view>
+
+#include "planar16/mode/graphics_mode.hpp"
+#include "planar16/platform/cpu.hpp"
+#include "planar16/platform/platform.hpp"
+#include "planar16/screen/screen.hpp"
+#include "planar16/state/colours.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/text/text_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
+
+namespace planar16 {
+
+// What the driver calls itself: the image header points to it and the identification
+// banner draws it.
+inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
+
+struct Driver {
+  explicit Driver(Platform p) : platform(p), video(p.adapter) {}
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // Runs the entry point whose gate the caller's processor reached: takes the
+  // parameters from SS:SP, performs the operation, sets the result registers and makes
+  // the far return. Returns false (and changes nothing) for an unknown gate.
+  bool execute_gate(CpuState& cpu, uint16_t gate);
+
+  Platform platform;
+  uint16_t code_segment = 0;  // where the host loaded the image; known from driver_entry on
+
+  DrawingState drawing;
+  SavedDrawingState saved_drawing;
+  ColourState colours;
+  FrameBuffer video;  // the adapter as the drawing routines reach it
+  GraphicsModeState graphics;
+  TextState text;
+  ScreenState screen;
+};
+
+}  // namespace planar16

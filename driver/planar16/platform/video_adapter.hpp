@@ -1,0 +1,111 @@
+#pragma once
+// The adapter as the driver sees it: the VGA-compatible sequencer and graphics
+// controller behind their index/data port pairs, and byte reads and writes in the two
+// 64 KB memory windows at segments A000h and B000h, with standard latch semantics.
+//
+// The byte operations are all an adapter must provide. The run operations are the same
+// byte accesses in a fixed order, offered as one call so that an adapter can do a
+// whole run in a tight loop; their default bodies are the plain byte loops, and an
+// adapter that overrides them must keep exactly that behaviour.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "planar16/platform/adapter_registers.hpp"
+
+namespace planar16 {
+
+inline constexpr uint16_t kWindowA = 0xA000;
+inline constexpr uint16_t kWindowB = 0xB000;
+
+// One latch-loading read followed by a write of `data`, at `offset` of a window.
+struct MaskedWrite {
+  uint16_t offset;
+  uint8_t data;
+};
+
+class VideoAdapter {
+ public:
+  virtual ~VideoAdapter() = default;
+
+  virtual void write_port(uint16_t port, uint8_t value) = 0;
+  virtual uint8_t read_port(uint16_t port) = 0;
+
+  // `segment` is a window's segment (A000h or B000h); any other segment and any window
+  // the memory map leaves unmapped read FFh and ignore writes.
+  virtual uint8_t read_memory(uint16_t segment, uint16_t offset) = 0;
+  virtual void write_memory(uint16_t segment, uint16_t offset, uint8_t value) = 0;
+
+  // For i = 0 .. count − 1: read, then write `data`, at offset + i (mod 65536).
+  virtual void masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const auto at = static_cast<uint16_t>(offset + i);
+      read_memory(segment, at);
+      write_memory(segment, at, data);
+    }
+  }
+  // For i = 0 .. count − 1: write `data` at offset + i (mod 65536), without reading.
+  virtual void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+    for (uint32_t i = 0; i < count; ++i) write_memory(segment, static_cast<uint16_t>(offset + i), data);
+  }
+  // For i = 0 .. count − 1: read, then write `data`, at offset + i × stride (mod 65536).
+  virtual void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count,
+                                   uint16_t stride, uint8_t data) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const auto at = static_cast<uint16_t>(offset + i * stride);
+      read_memory(segment, at);
+      write_memory(segment, at, data);
+    }
+  }
+  // For i = 0 .. size − 1: read, then write data[i], at offset + i (mod 65536).
+  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      const auto at = static_cast<uint16_t>(offset + i);
+      read_memory(segment, at);
+      write_memory(segment, at, data[i]);
+    }
+  }
+  // A string move: for i = 0 .. count − 1, read at from_offset + i of from_segment and
+  // write what was read at to_offset + i of to_segment (offsets mod 65536). In write
+  // mode 1 this is the latch copy: every enabled plane receives the byte read.
+  virtual void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+                        uint16_t to_offset, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t value = read_memory(from_segment, static_cast<uint16_t>(from_offset + i));
+      write_memory(to_segment, static_cast<uint16_t>(to_offset + i), value);
+    }
+  }
+  // move_run for each of `rows` rows: row r from from_offset + r × from_stride to
+  // to_offset + r × to_stride (offsets mod 65536).
+  virtual void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                         uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      move_run(from_segment, static_cast<uint16_t>(from_offset + r * from_stride), to_segment,
+               static_cast<uint16_t>(to_offset + r * to_stride), count);
+    }
+  }
+  // For i = 0 .. size − 1: with read map select (graphics register 4) set to 3, 2, 1
+  // and 0 in turn, read at offset + i (mod 65536) each time; out[i] is the OR of the
+  // four values. Read map select is left at 0.
+  virtual void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+    constexpr uint8_t kReadMapSelect = 4;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      uint8_t any = 0;
+      for (int map = 3; map >= 0; --map) {
+        write_port(kGraphicsIndexPort, kReadMapSelect);
+        write_port(kGraphicsDataPort, static_cast<uint8_t>(map));
+        any = static_cast<uint8_t>(any | read_memory(segment, static_cast<uint16_t>(offset + i)));
+      }
+      out[i] = any;
+    }
+  }
+  // Each entry in order: read, then write its data, at its offset.
+  virtual void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+    for (const MaskedWrite& w : writes) {
+      read_memory(segment, w.offset);
+      write_memory(segment, w.offset, w.data);
+    }
+  }
+};
+
+}  // namespace planar16

@@ -1,0 +1,168 @@
+// Circles and ovals: the midpoint walk over one octant, plotted eight ways for an
+// outline or drawn as spans for a filled circle; a filled oval is a thick line with
+// round ends.
+#include <array>
+#include <cstdint>
+
+#include "planar16/driver.hpp"
+#include "planar16/lines/lines.hpp"
+#include "planar16/platform/word16.hpp"
+#include "planar16/shapes/row_spans.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
+
+namespace planar16 {
+namespace {
+
+constexpr uint16_t kLargestRadius = 32767;
+constexpr uint8_t kRoundEnds = 2;
+
+enum class ShapeKind { circular, wide, tall };
+
+// The midpoint walk from (0, small) while x < y. A stays 2x + 1 and B 2x + 1 − 2y for
+// the point reached; only the sign of the decision value D is used.
+struct Midpoint {
+  int32_t x, y, a, b, decision;
+
+  explicit Midpoint(int32_t small) : x(0), y(small), a(1), b(1 - 2 * small), decision(1 - small) {}
+
+  // Whether the next step moves y down as well as x on.
+  bool steps_diagonally() const { return decision >= 0; }
+
+  void step() {
+    a += 2;
+    if (decision < 0) {
+      b += 2;
+      decision += a;
+    } else {
+      b += 4;
+      decision += b;
+      --y;
+    }
+    ++x;
+  }
+};
+
+// The eight points of (x, y) in plotting order, as signed multiples of x and y: each
+// row is (x offset, y offset), `swapped` meaning the offset pair is (±y, ±x).
+struct Octant {
+  bool swapped;
+  int8_t x_sign, y_sign;
+};
+constexpr std::array<Octant, 8> EightPoints = {{
+    {false, +1, +1},  // ( x,  y)
+    {true, +1, +1},   // ( y,  x)
+    {true, +1, -1},   // ( y, −x)
+    {true, -1, -1},   // (−y, −x)
+    {true, -1, +1},   // (−y,  x)
+    {false, +1, -1},  // ( x, −y)
+    {false, -1, -1},  // (−x, −y)
+    {false, -1, +1},  // (−x,  y)
+}};
+
+// An oval's offset widens the x offsets of a wide oval, or the y offsets of a tall
+// one, away from the centre by d, whichever sign they carry (also when they are 0).
+void plot_eight(Driver& dr, ShapeKind kind, int32_t d, int32_t x, int32_t y) {
+  const int32_t dx = kind == ShapeKind::wide ? d : 0;
+  const int32_t dy = kind == ShapeKind::tall ? d : 0;
+  for (const Octant& o : EightPoints) {
+    const int32_t a = o.swapped ? y : x;
+    const int32_t b = o.swapped ? x : y;
+    plot_offset(dr, wrap(o.x_sign * (a + dx)), wrap(o.y_sign * (b + dy)));
+  }
+}
+
+void outline(Driver& dr, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t d) {
+  if (kind == ShapeKind::wide) {
+    line(dr, wrap(cx - d), wrap(cy + small), wrap(cx + d), wrap(cy + small));
+    line(dr, wrap(cx - d), wrap(cy - small), wrap(cx + d), wrap(cy - small));
+  } else if (kind == ShapeKind::tall) {
+    line(dr, wrap(cx + small), wrap(cy - d), wrap(cx + small), wrap(cy + d));
+    line(dr, wrap(cx - small), wrap(cy - d), wrap(cx - small), wrap(cy + d));
+  }
+  prepare_plotting(dr.video);
+  dr.drawing.cp_x = cx;
+  dr.drawing.cp_y = cy;
+  Midpoint m(small);
+  do {
+    plot_eight(dr, kind, d, m.x, m.y);
+    m.step();
+  } while (m.x < m.y);
+  if (m.x == m.y) plot_eight(dr, kind, d, m.x, m.y);
+}
+
+// The low word of the unsigned product s × v; at scale 1 there is no product.
+int16_t times_scale(uint16_t s, int32_t v) {
+  if (s == 1) return wrap(v);
+  return static_cast<int16_t>(static_cast<uint16_t>(uint32_t{s} * static_cast<uint16_t>(v)));
+}
+
+// Rows cy + row and cy − row, each the line from cx − half to cx + half; the current
+// position is left where the second line leaves it.
+void span_pair(Driver& dr, RowSpans& spans, int16_t cx, int16_t cy, int16_t half, int16_t row) {
+  spans.logical_rows(wrap(cx - half), wrap(cx + half), wrap(cy + row), wrap(cy - row));
+  dr.drawing.cp_x = wrap(cx + half);
+  dr.drawing.cp_y = wrap(cy - row);
+}
+
+// One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
+// offsets scaled so that the disc's radius is `small` device pixels at every scale.
+void filled_circle(Driver& dr, int16_t cx, int16_t cy, int16_t small) {
+  const uint16_t s = dr.drawing.scale;
+  RowSpans spans(dr);
+  Midpoint m(small);
+  do {
+    span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+    if (m.steps_diagonally()) span_pair(dr, spans, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
+    m.step();
+  } while (m.x < m.y);
+  if (m.x == m.y) span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+}
+
+// The straight part as a band from one half-circle's centre to the other's, with
+// filled circles of the small radius at its ends.
+void filled_oval(Driver& dr, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t d) {
+  const auto width = static_cast<uint16_t>(2 * small + 1);
+  if (kind == ShapeKind::wide) {
+    thick_line(dr, wrap(cx - d), cy, wrap(cx + d), cy, width, kRoundEnds);
+  } else {
+    thick_line(dr, cx, wrap(cy - d), cx, wrap(cy + d), width, kRoundEnds);
+  }
+}
+
+}  // namespace
+
+void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
+            uint8_t fill) {
+  DrawingState& s = d.drawing;
+  s.cp_x = centre_x;
+  s.cp_y = centre_y;
+  if (x_radius > kLargestRadius || y_radius > kLargestRadius) return;
+  const auto rx = static_cast<int16_t>(x_radius);
+  const auto ry = static_cast<int16_t>(y_radius);
+  if (wrap(centre_x - rx) > s.clip_xmax) return;
+  if (wrap(centre_x + rx) < s.clip_xmin) return;
+  if (wrap(centre_y - ry) > s.clip_ymax) return;
+  if (wrap(centre_y + ry) < s.clip_ymin) return;
+  const ShapeKind kind = x_radius == y_radius ? ShapeKind::circular
+                         : x_radius > y_radius ? ShapeKind::wide
+                                               : ShapeKind::tall;
+  const int16_t big = kind == ShapeKind::wide ? rx : ry;
+  const int16_t small = kind == ShapeKind::wide ? ry : rx;
+  if (x_radius == 0 || y_radius == 0) return;
+  const int16_t offset = wrap(big - small);
+  if (fill == 0) {
+    outline(d, centre_x, centre_y, kind, small, offset);
+  } else if (kind == ShapeKind::circular) {
+    filled_circle(d, centre_x, centre_y, small);
+  } else {
+    filled_oval(d, centre_x, centre_y, kind, small, offset);
+  }
+}
+
+void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y_radius, uint8_t fill) {
+  circle(d, wrap(d.drawing.cp_x + dx), wrap(d.drawing.cp_y + dy), x_radius, y_radius, fill);
+}
+
+}  // namespace planar16

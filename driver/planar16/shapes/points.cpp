@@ -1,0 +1,114 @@
+// Dot grids and point lists: single pixels in the current colour and raster function.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "planar16/driver.hpp"
+#include "planar16/platform/memory.hpp"
+#include "planar16/platform/word16.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
+
+namespace planar16 {
+namespace {
+
+// One axis of a grid: n dots from `first`, `step` device pixels apart (step ≥ 1).
+struct GridAxis {
+  int16_t first;
+  uint16_t step;
+  uint16_t n;
+};
+
+// The positions of the axis's dots that lie in 0..last, in dot order. The dots span at
+// most 32767 pixels ((n − 1) × step never exceeds the window's logical extent), so a
+// position that wraps past 32767 comes out negative: the dots on the screen are those
+// whose unwrapped position first + i × step lies in 0..last.
+std::vector<int16_t> positions_on_screen(GridAxis a, int16_t last) {
+  const int32_t lo = -int32_t{a.first}, hi = last - int32_t{a.first};  // bounds of i × step
+  const int32_t first_i = lo <= 0 ? 0 : (lo + a.step - 1) / a.step;
+  const int32_t last_i = hi < 0 ? -1 : std::min<int32_t>(a.n - 1, hi / a.step);
+  std::vector<int16_t> on_screen;
+  for (int32_t i = first_i; i <= last_i; ++i) on_screen.push_back(static_cast<int16_t>(a.first + i * a.step));
+  return on_screen;
+}
+
+// Every dot of a row as the bits of its bytes: dots never share a pixel, so under OR
+// and XOR one write of a byte's dots leaves what one write per dot would.
+struct RowByte {
+  uint16_t byte;
+  uint8_t mask;
+};
+
+std::vector<RowByte> row_pattern(const std::vector<int16_t>& columns) {
+  std::array<uint8_t, kBytesPerRow> masks{};
+  for (const int16_t x : columns) masks[static_cast<size_t>(x >> 3)] |= BitMask[x & 7];
+  std::vector<RowByte> pattern;
+  for (uint16_t b = 0; b < kBytesPerRow; ++b) {
+    if (masks[b] != 0) pattern.push_back({b, masks[b]});
+  }
+  return pattern;
+}
+
+// All nx × ny dots on one pixel: under OR one write leaves what they do, under XOR an
+// odd count one and an even count none; one write for an odd count and two for an
+// even one is right for both.
+void dots_on_one_pixel(Driver& d, int16_t x, int16_t y, uint32_t count) {
+  write_pixel_prepared(d.video, x, y);
+  if (count % 2 == 0) write_pixel_prepared(d.video, x, y);
+}
+
+}  // namespace
+
+void dot_grid(Driver& d, uint16_t spacing) { dot_grid_offset(d, spacing, 0, 0); }
+
+void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_offset) {
+  if (spacing == 0 || x_offset < 0 || y_offset < 0) return;
+  const DrawingState& s = d.drawing;
+  const int16_t width = wrap(s.clip_xmax - s.clip_xmin - x_offset);
+  if (width < 0) return;
+  const auto nx = static_cast<uint16_t>(static_cast<uint16_t>(width) / spacing + 1);
+  const int16_t height = wrap(s.clip_ymax - s.clip_ymin - y_offset);
+  if (height < 0) return;
+  const auto ny = static_cast<uint16_t>(static_cast<uint16_t>(height) / spacing + 1);
+  const auto step = static_cast<uint16_t>(spacing / s.scale);
+  const int16_t first_x = wrap(s.origin_x + static_cast<uint16_t>(x_offset) / s.scale);
+  const int16_t first_y = wrap(s.origin_y + static_cast<uint16_t>(y_offset) / s.scale);
+  prepare_plotting(d.video);
+  if (step == 0) {
+    dots_on_one_pixel(d, first_x, first_y, uint32_t{nx} * ny);
+    return;
+  }
+  const std::vector<RowByte> pattern = row_pattern(positions_on_screen({first_x, step, nx}, kMaxColumn));
+  if (pattern.empty()) return;
+  for (const int16_t y : positions_on_screen({first_y, step, ny}, kMaxRow)) {
+    const uint16_t row = locate_pixel(d.video, 0, y).offset;
+    for (const RowByte& b : pattern) masked_write(d.video, static_cast<uint16_t>(row + b.byte), b.mask);
+  }
+}
+
+void point_list(Driver& d, int16_t count, FarAddress list) {
+  if (count > kMostPointListPairs) return;
+  constexpr size_t kPairBytes = 4;
+  const size_t pairs = std::max<int16_t>(count, 1);
+  std::vector<uint8_t> bytes(pairs * kPairBytes);
+  d.platform.memory.read_block(list, bytes);
+  const auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
+
+  DrawingState& s = d.drawing;
+  const int16_t saved_x = s.cp_x, saved_y = s.cp_y;
+  s.cp_x = word(0);
+  s.cp_y = word(2);
+  prepare_plotting(d.video);
+  plot_offset(d, 0, 0);
+  for (size_t k = 1; k < pairs; ++k) {
+    const int16_t dx = word(k * kPairBytes), dy = word(k * kPairBytes + 2);
+    if (dx == 0 && dy == 0) break;
+    plot_offset(d, dx, dy);
+  }
+  s.cp_x = saved_x;
+  s.cp_y = saved_y;
+}
+
+}  // namespace planar16

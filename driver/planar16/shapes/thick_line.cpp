@@ -1,0 +1,383 @@
+// Thick lines: the band's four corners from a perpendicular offset, then its outline,
+// a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "planar16/driver.hpp"
+#include "planar16/lines/lines.hpp"
+#include "planar16/platform/word16.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/shapes/span_buffer.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/video/frame_buffer.hpp"
+#include "planar16/video/walks.hpp"
+
+namespace planar16 {
+namespace {
+
+constexpr uint16_t kLargestWidth = 32767;
+constexpr int32_t kLargestDifference = 32767;
+constexpr int kBandRootSteps = 8;
+constexpr uint8_t kOutline = 0;
+constexpr uint8_t kRoundEnds = 2;
+// A device line near 45° has a run of diagonal steps for every step straight on: a line
+// of the diagonal fill a unit or so from 45° has one or two on the screen, one whose
+// ends wrap a few dozen. Past 256 the runs cost more than the line's pixels, and the
+// line is drawn as it is. The stretches are drawn 262,144 at a time at most (2 MB).
+constexpr size_t kMostRuns = 256;
+constexpr size_t kMostStretchesAtOnce = 1 << 18;
+
+struct Corner {
+  int16_t x, y;
+};
+
+// P1, P2 at the first end and P3, P4 at the second; P1 → P3 and P2 → P4 are the long
+// sides.
+struct Band {
+  Corner p1, p2, p3, p4;
+};
+
+enum class BandCase { horizontal, vertical, diagonal, general };
+
+BandCase band_case(int16_t dx, int16_t dy) {
+  if (dy == 0) return BandCase::horizontal;
+  if (dx == 0) return BandCase::vertical;
+  if (std::abs(dx) == std::abs(dy)) return BandCase::diagonal;
+  return BandCase::general;
+}
+
+// Half of w / √2 rounded to the nearest unit, from 7071 / 10000, rounded down.
+int16_t diagonal_half_offset(uint16_t w) {
+  return static_cast<int16_t>(((uint32_t{w} * 7071 + 5000) / 10000) >> 1);
+}
+
+// n / d with one added when twice the remainder reaches d.
+uint32_t rounded_quotient(uint32_t n, uint32_t d) { return n / d + (2 * (n % d) >= d ? 1 : 0); }
+
+Band corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+  return {{wrap(x1 + ox), wrap(y1 + oy)},
+          {wrap(x1 - ox), wrap(y1 - oy)},
+          {wrap(x2 + ox), wrap(y2 + oy)},
+          {wrap(x2 - ox), wrap(y2 - oy)}};
+}
+
+// The perpendicular offset (ox, oy): the direction of (dy, −dx), about half the width
+// long.
+std::pair<int16_t, int16_t> slanted_offset(BandCase c, int16_t dx, int16_t dy, uint16_t w) {
+  if (c == BandCase::diagonal) {
+    const int16_t k = diagonal_half_offset(w);
+    return {dy > 0 ? k : wrap(-k), dx < 0 ? k : wrap(-k)};
+  }
+  const auto adx = static_cast<uint16_t>(std::abs(dx));
+  const auto ady = static_cast<uint16_t>(std::abs(dy));
+  const uint16_t a = std::min(adx, ady);
+  const uint16_t b = std::max(adx, ady);
+  const uint32_t n = uint32_t{a} * a + uint32_t{b} * b;
+  const uint16_t length = band_root(n, b);
+  const auto mx = static_cast<int16_t>(rounded_quotient(uint32_t{w} * ady, length) >> 1);
+  const auto my = static_cast<int16_t>(rounded_quotient(uint32_t{w} * adx, length) >> 1);
+  return {dy >= 0 ? mx : wrap(-mx), dx < 0 ? my : wrap(-my)};
+}
+
+// Whether the corners' bounding box meets the clip window's columns and its fillable
+// rows.
+bool box_meets_window(const Band& b, const DrawingState& s, int16_t limit) {
+  const auto [min_x, max_x] = std::minmax({b.p1.x, b.p2.x, b.p3.x, b.p4.x});
+  const auto [min_y, max_y] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
+  if (min_x > s.clip_xmax) return false;
+  if (max_x < s.clip_xmin) return false;
+  if (min_y > wrap(s.clip_ymin + limit)) return false;
+  if (max_y < s.clip_ymin) return false;
+  return true;
+}
+
+void draw_outline(Driver& d, const Band& b) {
+  line(d, b.p1.x, b.p1.y, b.p2.x, b.p2.y);
+  line(d, b.p1.x, b.p1.y, b.p3.x, b.p3.y);
+  line(d, b.p4.x, b.p4.y, b.p2.x, b.p2.y);
+  line(d, b.p4.x, b.p4.y, b.p3.x, b.p3.y);
+}
+
+// P1 and P4 are opposite corners of the rectangle.
+void fill_axis_parallel(Driver& d, const Band& b) {
+  fill_rect(d, std::min(b.p1.x, b.p4.x), std::min(b.p1.y, b.p4.y), std::max(b.p1.x, b.p4.x),
+            std::max(b.p1.y, b.p4.y));
+}
+
+int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
+
+// Each distinct segment once: under OR a device line drawn again changes nothing and
+// under XOR a pair of them cancels, so under XOR only those that come an odd number of
+// times.
+void draw_distinct_segments(Driver& d, std::vector<DeviceSegment>& segments, bool pairs_cancel) {
+  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
+  std::sort(segments.begin(), segments.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
+  for (auto first = segments.begin(); first != segments.end();) {
+    const auto next = std::find_if(first, segments.end(), [&](const DeviceSegment& s) { return !(s == *first); });
+    if (!pairs_cancel || (next - first) % 2 == 1) draw_solid_segment(d, *first);
+    first = next;
+  }
+}
+
+// The screen's 45° lines: y = c + x for c = −1023 … 767, then y = c − x for c = 0 … 1790.
+constexpr int kLinesOfASlope = kScreenWidth + kScreenHeight - 1;
+
+int line_of(const DiagonalStretch& s) { return s.y_step > 0 ? s.c + kMaxColumn : kLinesOfASlope + s.c; }
+
+// The pixels of stretches along the screen's 45° lines, each written once: under OR
+// those that any stretch covers, under XOR those that an odd number of them cover. The
+// stretches are sorted by line (by counting them), and along each line a count that
+// goes up where a stretch starts and down past its end says where the pixels are set;
+// the runs of set pixels are drawn.
+void draw_covered_stretches(Driver& d, const std::vector<DiagonalStretch>& stretches, bool pairs_cancel) {
+  std::vector<uint32_t> line_start(2 * kLinesOfASlope + 1, 0);
+  for (const DiagonalStretch& s : stretches) ++line_start[line_of(s) + 1];
+  for (size_t i = 1; i < line_start.size(); ++i) line_start[i] += line_start[i - 1];
+  std::vector<DiagonalStretch> by_line(stretches.size());
+  std::vector<uint32_t> next(line_start.begin(), line_start.end() - 1);
+  for (const DiagonalStretch& s : stretches) by_line[next[line_of(s)]++] = s;
+  const auto set = [&](int32_t count) { return pairs_cancel ? count % 2 != 0 : count > 0; };
+  std::array<int32_t, kScreenWidth + 1> change{};
+  for (size_t line = 0; line + 1 < line_start.size(); ++line) {
+    if (line_start[line] == line_start[line + 1]) continue;
+    int first = kScreenWidth, end = 0;
+    for (uint32_t i = line_start[line]; i < line_start[line + 1]; ++i) {
+      const DiagonalStretch& s = by_line[i];
+      ++change[static_cast<size_t>(s.x_first)];
+      --change[static_cast<size_t>(s.x_last) + 1];
+      first = std::min<int>(first, s.x_first);
+      end = std::max(end, s.x_last + 1);
+    }
+    const DiagonalStretch& on = by_line[line_start[line]];
+    const auto row = [&](int x) { return wrap(on.c + on.y_step * x); };
+    int32_t count = 0;
+    int run_start = 0;
+    bool was_set = false;
+    for (int x = first; x <= end; ++x) {
+      count += change[static_cast<size_t>(x)];
+      change[static_cast<size_t>(x)] = 0;
+      const bool now = set(count);
+      if (now == was_set) continue;
+      if (now) {
+        run_start = x;
+      } else {
+        draw_solid_segment(d, {{wrap(run_start), row(run_start)}, {wrap(x - 1), row(x - 1)}});
+      }
+      was_set = now;
+    }
+  }
+}
+
+// 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
+// line one diagonal step longer, then the centre line. A scale divisor maps many of
+// them onto the same device line or next to it, and out of the contract the 16-bit
+// wrap lays tens of thousands of them over each other across the screen; so the device
+// lines at or near 45° go as the stretches of the screen's 45° lines they cover, each
+// pixel written once, and the rest once each.
+void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+  const int16_t sx = toward_zero(ox);
+  const int16_t sy = toward_zero(oy);
+  const bool pairs_cancel = d.video.raster_function == kFunctionXor;
+  std::vector<DeviceSegment> others;
+  std::vector<DiagonalStretch> stretches;
+  const auto add = [&](int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
+    if (!s) return;
+    if (!screen_diagonals(*s, kMostRuns, stretches)) others.push_back(*s);
+    // What is drawn in parts adds up under OR and XOR as drawn at once.
+    if (stretches.size() >= kMostStretchesAtOnce) {
+      draw_covered_stretches(d, stretches, pairs_cancel);
+      stretches.clear();
+    }
+  };
+  for (;;) {
+    add(x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
+    add(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+    add(x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy);
+    add(x1 + ox, y1 + oy, x2 + ox, y2 + oy);
+    ox = wrap(ox + sx);
+    oy = wrap(oy + sy);
+    if (oy == 0) break;
+  }
+  add(x1, y1, x2, y2);
+  draw_distinct_segments(d, others, pairs_cancel);
+  draw_covered_stretches(d, stretches, pairs_cancel);
+}
+
+// Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
+// row, and the two ends of the word when the run wraps past 32767.
+void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
+  spans.record(wrap(x1), y);
+  spans.record(wrap(x2), y);
+  if (wrap(x1) > wrap(x2)) {
+    spans.record(INT16_MAX, y);
+    spans.record(INT16_MIN, y);
+  }
+}
+
+// Records every pixel of two parallel sides, a1 → b1 and a2 → a2 + (b1 − a1), both ends
+// included: the walk is the same for both, so it is made once. The differences of two
+// corners are the true ones (the band's extent fits 16 bits), so the walk follows them
+// and wraps only the coordinates it records. An x-major side is recorded as runs.
+void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
+  int32_t dx = wrap(b1.x - a1.x);
+  int32_t dy = wrap(b1.y - a1.y);
+  const int32_t adx = std::abs(dx), ady = std::abs(dy);
+  const bool x_major = adx > ady;
+  // Each walk starts from its end with the smaller major coordinate (y when the side is
+  // at 45°).
+  if (x_major ? dx < 0 : dy < 0) {
+    a1 = b1;
+    a2 = {wrap(a2.x + dx), wrap(a2.y + dy)};
+    dx = -dx, dy = -dy;
+  }
+  const std::array<Corner, 2> starts = {a1, a2};
+  if (adx == ady) {
+    const int32_t x_step = dx == dy ? 1 : -1;
+    for (const Corner a : starts)
+      for (int32_t i = 0; i <= ady; ++i) spans.record(wrap(a.x + i * x_step), wrap(a.y + i));
+    return;
+  }
+  const int32_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+  const int32_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
+  int32_t e = 2 * minor - major;
+  int32_t m = 0;
+  if (!x_major) {
+    for (const Corner a : starts) spans.record(a.x, a.y);
+    for (int32_t i = 1; i <= major; ++i) {
+      if (e > 0) {
+        m += minor_step;
+        e += 2 * minor - 2 * major;
+      } else {
+        e += 2 * minor;
+      }
+      for (const Corner a : starts) spans.record(wrap(a.x + m), wrap(a.y + i));
+    }
+    return;
+  }
+  int32_t run_start = 0;
+  for (int32_t i = 1; i <= major; ++i) {
+    if (e > 0) {
+      for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + i - 1, wrap(a.y + m));
+      m += minor_step;
+      e += 2 * minor - 2 * major;
+      run_start = i;
+    } else {
+      e += 2 * minor;
+    }
+  }
+  for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + major, wrap(a.y + m));
+}
+
+// The SpanBuffer entries the sides can have reached: those of the corners' rows, unless
+// a side wraps past a 16-bit limit, where it may have reached any.
+std::pair<int, int> rows_between_corners(const SpanBuffer& spans, const Band& b) {
+  const auto [top, bottom] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
+  if (bottom - top > INT16_MAX) return {0, spans.limit()};
+  return {std::max(0, top - spans.first_row()), std::min<int>(spans.limit(), bottom - spans.first_row())};
+}
+
+// Each recorded row as a device span: logical columns moved by the origin (one unit per
+// pixel whatever the scale), cut to the screen's columns but not to the window's.
+void fill_general(Driver& d, const Band& b) {
+  const DrawingState& s = d.drawing;
+  SpanBuffer spans(s);
+  // P1 → P3 and P2 → P4 are parallel, and so are P1 → P2 and P3 → P4.
+  record_sides(spans, b.p1, b.p3, b.p2);
+  record_sides(spans, b.p1, b.p2, b.p3);
+  spans.store(d.platform.memory, d.graphics.scratch_start);
+  // Entries first..last on device rows origin_y + first .. origin_y + last, as far as
+  // those lie on the screen (within the contract they all do).
+  auto [first, last] = rows_between_corners(spans, b);
+  first = std::max(first, -int{s.origin_y});
+  last = std::min(last, kMaxRow - s.origin_y);
+  if (first > last) return;
+  const int32_t shift = int32_t{s.origin_x} - s.clip_xmin;
+  FrameBuffer& fb = d.video;
+  colour_setup(fb);
+  const auto top = wrap(s.origin_y + first);
+  walk_rows(fb, locate_pixel(fb, 0, top).offset, top, wrap(s.origin_y + last), [&](uint16_t row, int16_t y) {
+    const SpanRow r = spans.row(y - s.origin_y);
+    if (!SpanBuffer::touched(r)) return;
+    const int32_t left = std::max<int32_t>(r.min_x + shift, 0);
+    const int32_t right = std::min<int32_t>(r.max_x + shift, kMaxColumn);
+    if (left > right) return;
+    write_span(fb, wrap_unsigned(row + (left >> 3)), wrap(left), wrap(right));
+  });
+}
+
+void round_ends(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t w) {
+  const auto r = static_cast<uint16_t>(w >> 1);
+  if (r < 2) return;
+  circle(d, x2, y2, r, r, 1);
+  circle(d, x1, y1, r, r, 1);
+}
+
+void draw_band(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
+  const DrawingState& s = d.drawing;
+  const int16_t limit = SpanBuffer::row_limit(s);
+  const auto w = static_cast<uint16_t>(width | 1);
+  const auto h = static_cast<int16_t>(static_cast<int16_t>(w) >> 1);
+  const int16_t dx = wrap(x2 - x1);
+  const int16_t dy = wrap(y2 - y1);
+  const BandCase c = band_case(dx, dy);
+  Band band{};
+  int16_t ox = 0, oy = 0;
+  if (c == BandCase::horizontal) {
+    band = {{x1, wrap(y1 + h)}, {x1, wrap(y1 - h)}, {x2, wrap(y1 + h)}, {x2, wrap(y1 - h)}};
+  } else if (c == BandCase::vertical) {
+    band = {{wrap(x1 - h), y1}, {wrap(x1 + h), y1}, {wrap(x1 - h), y2}, {wrap(x1 + h), y2}};
+  } else {
+    std::tie(ox, oy) = slanted_offset(c, dx, dy, w);
+    band = corners(x1, y1, x2, y2, ox, oy);
+    if (!box_meets_window(band, s, limit)) return;
+  }
+  if (mode == kOutline) {
+    draw_outline(d, band);
+    return;
+  }
+  if (c == BandCase::horizontal || c == BandCase::vertical) {
+    fill_axis_parallel(d, band);
+  } else if (c == BandCase::diagonal) {
+    fill_diagonal(d, x1, y1, x2, y2, ox, oy);
+  } else {
+    if (d.graphics.scratch_start.segment == 0) return;
+    fill_general(d, band);
+  }
+  if (mode == kRoundEnds) round_ends(d, x1, y1, x2, y2, w);
+}
+
+}  // namespace
+
+uint16_t band_root(uint32_t n, uint16_t guess) {
+  uint32_t g = guess;
+  for (int step = 0; step < kBandRootSteps; ++step) {
+    if (g == 0) g = 1;
+    const uint32_t next = (g + rounded_quotient(n, g)) / 2;
+    if (next == g) break;
+    g = next;
+  }
+  return static_cast<uint16_t>(g == 0 ? 1 : g);
+}
+
+void thick_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
+  const bool in_domain = width <= kLargestWidth && std::abs(int32_t{x2} - x1) <= kLargestDifference &&
+                         std::abs(int32_t{y2} - y1) <= kLargestDifference;
+  if (in_domain) draw_band(d, x1, y1, x2, y2, width, mode);
+  d.drawing.cp_x = x2;
+  d.drawing.cp_y = y2;
+}
+
+void thick_line_rel(Driver& d, int16_t dx, int16_t dy, uint16_t width, uint8_t mode) {
+  const int16_t x1 = d.drawing.cp_x;
+  const int16_t y1 = d.drawing.cp_y;
+  thick_line(d, x1, y1, wrap(x1 + dx), wrap(y1 + dy), width, mode);
+}
+
+}  // namespace planar16

@@ -1,0 +1,84 @@
+#include "planar16/video/walks.hpp"
+
+#include <algorithm>
+
+namespace planar16 {
+namespace {
+
+constexpr int16_t kLastWindowARow = kFirstWindowBRow - 1;
+
+// Rows y1..y2 as wide as the screen, from `offset`, the start of row y1: they lie end
+// to end in their window, so the rows of each window are one run of equal bytes, the
+// same accesses in the same order as row after row. The window changes as the step
+// down after row 511 would change it.
+void write_full_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, uint8_t flip) {
+  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
+  if (y1 <= kLastWindowARow) {
+    const int16_t last = std::min(y2, kLastWindowARow);
+    const auto rows = static_cast<uint32_t>(last - y1 + 1);
+    masked_write_run(fb, offset, rows * kBytesPerRow, whole_byte);
+    if (last == kLastWindowARow) {
+      forget_window(fb);
+      select_window_b(fb);
+    }
+    offset = wrap_unsigned(offset + rows * kBytesPerRow);
+    y1 = wrap(last + 1);
+  }
+  if (y1 <= y2) masked_write_run(fb, offset, static_cast<uint32_t>(y2 - y1 + 1) * kBytesPerRow, whole_byte);
+}
+
+}  // namespace
+
+void write_row_span(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t flip) {
+  write_span(fb, locate_pixel(fb, x1, y).offset, x1, x2, flip);
+}
+
+void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip) {
+  const uint16_t offset = locate_pixel(fb, x1, y1).offset;
+  if (x1 == 0 && x2 == kMaxColumn) {
+    write_full_rows(fb, offset, y1, y2, flip);
+    return;
+  }
+  walk_rows(fb, offset, y1, y2, [&](uint16_t row, int16_t) { write_span(fb, row, x1, x2, flip); });
+}
+
+void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_t y2, uint16_t offset, uint16_t bytes,
+                         uint16_t offscreen) {
+  const auto move_rows = [&](uint16_t screen, uint16_t saved, uint32_t rows) {
+    if (move == OffscreenMove::save) {
+      move_rows_to_offscreen(fb, screen, saved, bytes, rows);
+    } else {
+      move_rows_from_offscreen(fb, saved, screen, bytes, rows);
+    }
+  };
+  forget_window(fb);
+  select_window_for_row(fb, y1);
+  const auto rows = static_cast<uint32_t>(y2 - y1 + 1);
+  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? std::min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
+  if (rows_in_a == 0 || rows_in_a == rows) {
+    move_rows(offset, offscreen, rows);
+    return;
+  }
+  move_rows(offset, offscreen, rows_in_a);
+  forget_window(fb);
+  select_window_b(fb);
+  move_rows(wrap_unsigned(offset + rows_in_a * kBytesPerRow), wrap_unsigned(offscreen + rows_in_a * bytes), rows - rows_in_a);
+}
+
+// The offset of row 512 is the one of row y1 plus its rows in window A, wrapped past
+// FFFFh: the same column in window B000h.
+uint16_t write_column(FrameBuffer& fb, int16_t x, int16_t y1, int16_t y2, uint8_t mask) {
+  const uint16_t offset = locate_pixel(fb, x, y1).offset;
+  const auto rows = static_cast<uint32_t>(y2 - y1 + 1);
+  if (y2 < kFirstWindowBRow || y1 >= kFirstWindowBRow) {
+    masked_write_column(fb, offset, rows, mask);
+  } else {
+    const auto rows_in_a = static_cast<uint32_t>(kFirstWindowBRow - y1);
+    masked_write_column(fb, offset, rows_in_a, mask);
+    select_window_b(fb);
+    masked_write_column(fb, wrap_unsigned(offset + rows_in_a * kBytesPerRow), rows - rows_in_a, mask);
+  }
+  return wrap_unsigned(offset + (rows - 1) * kBytesPerRow);
+}
+
+}  // namespace planar16

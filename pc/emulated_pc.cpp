@@ -1,8 +1,0 @@
-#include "pc/emulated_pc.hpp"
-
-namespace planar16::pc {
-
-EmulatedPc::EmulatedPc()
-    : dos_(memory_, kFirstMcbSegment, kArenaEndSegment), bios_(adapter_), cpu_(memory_) {}
-
-}  // namespace planar16::pc

@@ -1,0 +1,294 @@
+#include "planar16/runner/runner.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/executor.hpp"
+#include "planar16/runner/screen_files.hpp"
+#include "planar16/runner/script.hpp"
+
+namespace planar16::runner {
+
+const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
+       planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
+       planar16 --help
+
+Loads the display driver into an emulated PC, makes the load-time handshake and runs
+SCRIPT (a file, or - for standard input): one driver call or directive per line.
+
+options:
+  --png FILE            after the script, write the screen (1024x768) as an 8-bit
+                        indexed PNG in the default 16-colour palette
+  --planes FILE         after the script, write video memory raw: 4 x 131072 bytes,
+                        plane 0 first
+  --request N           host_request word of the handshake (default A55Ah)
+  --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
+                        (default: what a 640 KB machine leaves)
+  --quiet               do not say where each file was written
+  -h, --help            show this text
+
+script lines:
+  NAME ARG ...          call the operation NAME (line, set_clip, text_p, ...) with its
+                        arguments in source order; output parameters are left out and
+                        printed after the call
+  driver_entry N        as the first call only: the handshake with host_request N
+                        (otherwise it is made with --request before the first call)
+  .state                print the drawing state
+  .peek FAR N           print N bytes of host memory from FAR (@SSSS:OOOO or scratch)
+  .png FILE             write the screen as it stands now
+  # ...                 a comment; blank lines are skipped
+
+arguments:
+  -5  42  0x1F  1Fh     integers; a word takes -32768..65535
+  "text"                a string (escapes \\ \" \n \r \t \xHH), NUL-terminated or
+                        counted as the parameter is
+  {HH HH}  [w w]        bytes, or little-endian words, placed as they are
+  @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
+
+exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault,
+             3 an output (standard output, --png, --planes) failed at the end
+)";
+
+namespace {
+
+constexpr size_t kOutputColumn = 44;
+
+// "  text limit <str> x y", and after "->" what the call prints.
+std::string operation_help(const OperationInfo& op) {
+  std::string line = "  " + std::string(op.name);
+  for (int i = 0; i < op.param_count; ++i) {
+    const ParamInfo& p = op.params[i];
+    if (is_output(p.kind)) continue;
+    line += is_far(p.kind) ? " <" : " ";
+    line += p.name;
+    if (is_far(p.kind)) line += '>';
+  }
+  const std::string printed = printed_fields(op);
+  if (printed.empty()) return line + "\n";
+  line.resize(std::max(line.size() + 1, kOutputColumn), ' ');
+  line += "-> ";
+  line += printed;
+  line += '\n';
+  return line;
+}
+
+// What first scripts get wrong, one line each; the guide explains them with pictures.
+constexpr std::string_view kPitfalls = R"(
+pitfalls:
+  - clip window: starts as the point 0,0: nothing is drawn until set_clip (0 0 1023 767: the screen)
+  - origin: the clip window's minimum corner lands on the origin (set_origin X Y: device pixels)
+  - colours: normal mode ORs (blue over red gives magenta); nothing replaces: clear_rect first
+  - colours: set_colour 7 draws dark grey and 8 light grey; above 15 is ignored, the colour stays
+  - text: (x, y) is the left end of the baseline; a bitmap cell covers rows y-7..y, 8 columns
+  - text: stroke size N: capitals 7N high, 8N wide; N < 0: a column; bitmap text only at scale 1
+  - strings: _p strings are counted: "text" gets its count, {..} is as written: {02 48 69} is "Hi"
+  - strings: scaled_text_p {00 FF} 0 0 1 draws nothing: the next stroke symbol is an alternate one
+
+guide to call scripts: docs/call-scripts.md
+)";
+
+std::string help_text() {
+  std::string text(kUsage);
+  text += "\noperations (arguments in source order; <name> is a far address: \"text\" for string\n"
+          "parameters, {..}, [..], @SSSS:OOOO or scratch; after -> what the call prints):\n";
+  for (const OperationInfo& op : OperationTable) text += operation_help(op);
+  text += kPitfalls;
+  return text;
+}
+
+std::string line_prefix(const std::string& script, int line) {
+  return shown(script) + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
+}
+
+// Runs the lines until the end or the first that fails; returns the exit status.
+int run_lines(std::istream& script, const std::string& name, Executor& executor, std::ostream& err) {
+  int number = 0;
+  try {
+    std::string line;
+    while (std::getline(script, line)) {
+      ++number;
+      if (line.ends_with('\r')) line.pop_back();
+      if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
+    }
+    if (script.bad()) {
+      err << "planar16: cannot read script " << quoted(name) << '\n';
+      return kExitBadInput;
+    }
+    number = 0;  // the closing handshake belongs to no line
+    executor.finish();
+  } catch (...) {
+    const LineFailure failure = line_failure(std::current_exception());
+    err << line_prefix(name, number) << failure.message << '\n';
+    return failure.status;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+LineFailure line_failure(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const ScriptError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const OutputFileError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const std::exception& e) {
+    return {kExitFault, std::string("internal fault: ") + e.what()};
+  }
+}
+
+namespace {
+
+// False, with the message, for each file that could not be written.
+bool write_screen_files(const pc::EmulatedAdapter& adapter, const RunOptions& options, FileWriter& files,
+                        std::ostream& err) {
+  bool written = true;
+  const auto attempt = [&](const std::optional<std::string>& path, auto write) {
+    if (!path) return;
+    try {
+      write(adapter, *path, files);
+    } catch (const OutputFileError& e) {
+      err << "planar16: " << e.what() << '\n';
+      written = false;
+    }
+  };
+  attempt(options.png_path, write_png);
+  attempt(options.planes_path, write_planes);
+  return written;
+}
+
+FileWriter& files_of(const RunOptions& options) { return options.files != nullptr ? *options.files : disk_files(); }
+
+// A failed write leaves the stream failed, so the end of the run sees every failure.
+bool flush_results(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << "planar16: cannot write the results to standard output; what it shows is incomplete\n";
+  return false;
+}
+
+}  // namespace
+
+bool check_screen_files(const RunOptions& options, std::ostream& err) {
+  FileWriter& files = files_of(options);
+  try {
+    if (options.png_path) files.check(kPngKind, *options.png_path);
+    if (options.planes_path) files.check(kPlanesKind, *options.planes_path);
+  } catch (const OutputFileError& e) {
+    err << "planar16: " << e.what() << '\n';
+    return false;
+  }
+  return true;
+}
+
+int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+  if (!check_screen_files(options, err)) return kExitBadInput;
+  FileWriter& disk = files_of(options);
+  ReportingFileWriter reporting(disk, err);
+  FileWriter& files = options.quiet ? disk : reporting;
+  std::unique_ptr<host::Host> host;
+  try {
+    host = std::make_unique<host::Host>(host::HostOptions{.free_paragraphs = options.free_paragraphs});
+  } catch (const host::HostError& e) {
+    if (options.free_paragraphs) {
+      err << "planar16: --free-paragraphs " << *options.free_paragraphs << ": " << e.what() << '\n';
+      return kExitBadInput;
+    }
+    err << "planar16: internal fault: " << e.what() << '\n';
+    return kExitFault;
+  }
+  host->pc().dos().set_output([&out](std::string_view text) { out << text; });
+  Executor executor(*host, options.request, out, files);
+  const int status = run_lines(script, options.script_name, executor, err);
+  const bool files_written = write_screen_files(host->pc().adapter(), options, files, err);
+  const bool results_written = flush_results(out, err);
+  if (status != kExitOk) return status;
+  return files_written && results_written ? kExitOk : kExitOutputFailed;
+}
+
+namespace {
+
+uint16_t option_number(std::string_view option, std::string_view value, int64_t min, int64_t max) {
+  const std::optional<int64_t> n = parse_integer(value);
+  if (!n || *n < min || *n > max) {
+    throw CommandLineError{std::string(option) + " takes an integer in " + std::to_string(min) + ".." +
+                           std::to_string(max) + ", got " + quoted(value) + hexadecimal_hint(value)};
+  }
+  return static_cast<uint16_t>(*n);
+}
+
+}  // namespace
+
+std::optional<RunOptions> parse_run_options(std::span<const std::string_view> args) {
+  RunOptions options;
+  std::optional<std::string> script;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    const bool takes_value = arg == "--png" || arg == "--planes" || arg == "--request" || arg == "--free-paragraphs";
+    if (takes_value) {
+      if (i + 1 >= args.size()) throw CommandLineError{std::string(arg) + " needs a value"};
+      const std::string_view value = args[++i];
+      if (arg == "--png") options.png_path = std::string(value);
+      if (arg == "--planes") options.planes_path = std::string(value);
+      if (arg == "--request") options.request = option_number(arg, value, kWordMin, kWordMax);
+      if (arg == "--free-paragraphs") options.free_paragraphs = option_number(arg, value, 0, 65535);
+    } else if (arg.size() > 1 && arg.starts_with('-')) {
+      throw CommandLineError{"unknown option " + quoted(arg)};
+    } else if (script) {
+      throw CommandLineError{"more than one script: " + quoted(*script) + " and " + quoted(arg)};
+    } else {
+      script = std::string(arg);
+    }
+  }
+  if (!script) throw CommandLineError{"run needs a SCRIPT (a file, or - for standard input)"};
+  options.script_name = *script;
+  return options;
+}
+
+int run_command_line(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitBadInput;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    out << help_text();
+    return kExitOk;
+  }
+  if (args[0] != "run") {
+    err << "planar16: unknown command " << quoted(args[0]) << '\n' << kUsage;
+    return kExitBadInput;
+  }
+  std::optional<RunOptions> options;
+  try {
+    options = parse_run_options(args.subspan(1));
+  } catch (const CommandLineError& e) {
+    err << "planar16: " << e.message << "\nrun 'planar16 --help' for usage\n";
+    return kExitBadInput;
+  }
+  if (!options) {
+    out << help_text();
+    return kExitOk;
+  }
+  if (options->script_name == "-") return run_script(in, *options, out, err);
+  std::ifstream file(options->script_name);
+  if (!file) {
+    err << "planar16: cannot open script " << quoted(options->script_name) << ": " << std::strerror(errno) << '\n';
+    return kExitBadInput;
+  }
+  return run_script(file, *options, out, err);
+}
+
+}  // namespace planar16::runner

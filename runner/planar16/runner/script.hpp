@@ -1,0 +1,85 @@
+#pragma once
+// Call-script lines: the tokens of one line and the line they make.
+//
+//   line 10 20 -5 0x1F            a call: operation name, then its arguments
+//   .peek @9C00:0000 16           a directive: "." and its name, then its arguments
+//
+// Argument tokens are integers (-5, 42, 0x1F, 1Fh), "text" literals, {HH HH} bytes,
+// [w w] little-endian words, @SSSS:OOOO far addresses, `scratch`, and bare words (file
+// names of directives). Tokens are separated by blanks; "#" outside a string literal
+// starts a comment.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "planar16/platform/far_address.hpp"
+
+namespace planar16::runner {
+
+// A line that cannot be run; the message names what is wrong.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TokenKind : uint8_t {
+  integer,      // value in `integer`
+  text,         // "..." with its escapes resolved, in `text`
+  bytes,        // {HH HH}, in `bytes`
+  words,        // [w w], in `words` (each already reduced modulo 65536)
+  far_address,  // @SSSS:OOOO, in `far`
+  scratch,      // the word `scratch`
+  bare,         // any other blank-delimited word, in `spelling`
+};
+
+struct Token {
+  TokenKind kind = TokenKind::bare;
+  std::string spelling;  // as written in the line
+  int64_t integer = 0;   // saturated far beyond any range a script accepts
+  std::string text;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> words;
+  FarAddress far;
+};
+
+struct ScriptLine {
+  bool directive = false;  // ".name"
+  std::string command;     // operation or directive name (without the ".")
+  std::vector<Token> arguments;
+};
+
+// `.png FILE`: its argument is a file name, so a word such as 1.png is not a bad integer.
+inline constexpr std::string_view kPngDirective = "png";
+
+// Words, as the script's integers and as the contract gives their range.
+inline constexpr int64_t kWordMin = -32768;
+inline constexpr int64_t kWordMax = 65535;
+
+// The parsed line; nothing for a blank or comment-only line. Throws ScriptError.
+std::optional<ScriptLine> parse_line(std::string_view line);
+
+// An integer in the script's syntax (optional sign; decimal, 0x1F or 1Fh); nothing if
+// `spelling` is not one. Magnitudes beyond 2^40 saturate there.
+std::optional<int64_t> parse_integer(std::string_view spelling);
+
+// For a letter-led word that reads as a number with a leading 0 (FFh): the hint
+// " (a hexadecimal number starts with a digit: 0FFh)"; else empty.
+std::string hexadecimal_hint(std::string_view spelling);
+
+// How an argument is named in messages: 'spelling' for integers and bare words, the
+// kind of literal for the others.
+std::string describe(const Token& token);
+
+// Text from a script or a command line as a message shows it: each byte outside
+// 20h..7Eh as \xHH (so a NUL or an ESC neither cuts the message nor reaches the
+// terminal), and cut with "..." after kShownCharacters characters.
+inline constexpr size_t kShownCharacters = 80;
+std::string shown(std::string_view text);
+// The same between single quotes.
+std::string quoted(std::string_view text);
+
+}  // namespace planar16::runner
