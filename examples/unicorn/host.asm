@@ -133,7 +133,7 @@ title_text          db 'planar16 on a real x86 processor', 0
 banner_text         db '16-bit host', 0
 subtitle_text       db subtitle_end - subtitle_text - 1, 'every call far-called through the OperationTable'
 subtitle_end:
-dots                dw 100, 620, 200, 620, 300, 620, 400, 620
+dots                dw 100, 620, 100, 0, 200, 0, 300, 0  ; a base point, then offsets from it
 checker             db 0AAh, 55h, 0AAh, 55h, 0AAh, 55h, 0AAh, 55h
 
 start:

@@ -31,7 +31,9 @@ The title shows the line that ran last and what it printed; standard output gets
 of it. Over the screen the mouse moves the driver's cursor (arrow or crosshair, as the
 script chose with set_cursor_style) once graphics mode is on; the title shows the
 logical point under it. A --png or --planes path that cannot take its file (no such
-folder, no permission) stops it before the window opens, with status 2.
+folder, no permission) stops it before the window opens, with status 2; so does
+having no display to show the window on (DISPLAY or WAYLAND_DISPLAY unset, or the
+driver SDL_VIDEODRIVER names cannot start).
 )";
 
 namespace {

@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "planar16/runner/screen_files.hpp"
@@ -59,10 +61,29 @@ std::string one_line(std::string_view text) {
   return line;
 }
 
+// No display to show a window on: SDL's video would not start, or found only a driver
+// whose windows nobody sees.
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Without a display SDL falls back to video drivers that draw into memory; a window
+// there runs unseen, so they count as no display unless SDL_VIDEODRIVER names one.
+bool draws_nowhere(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
 // SDL's video subsystem for as long as the window lives.
 struct SdlVideo {
   SdlVideo() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlError("cannot start SDL");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      throw NoDisplay(std::string("SDL's video did not start (") + SDL_GetError() + ")");
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr && draws_nowhere(driver)) {
+      SDL_Quit();
+      throw NoDisplay(std::string("SDL found only its '") + driver +
+                      "' video driver (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
   }
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
@@ -291,6 +312,10 @@ int show_window(Session& session, const WindowOptions& options, std::ostream& er
   try {
     Window window(session, options, err);
     return window.run();
+  } catch (const NoDisplay& e) {
+    err << "planar16 view: no display to show the window on: " << e.what()
+        << "; 'planar16 run " << options.script_name << " --png FILE' draws the screen without one\n";
+    return runner::kExitBadInput;
   } catch (const SdlError& e) {
     err << "planar16 view: " << e.what() << '\n';
     return runner::kExitFault;
