@@ -105,6 +105,29 @@ TEST_F(Regions, RefusedSavesKeepTheEarlierOneRestorable) {
   EXPECT_EQ(screen()[50 * 128 + 6], painted[50 * 128 + 6]);
 }
 
+// enter_graphics keeps the save area, but the mode set it makes after leave_graphics
+// (mode 5Fh, top bit clear) has the video BIOS clear all video memory, as a BIOS does:
+// the region then comes back as colour 0. With the mode still on, it comes back whole.
+TEST_F(Regions, ARegionSurvivesEnterGraphicsButNotLeavingGraphicsMode) {
+  save(0, 100, 1023, 110);
+  enter(64);
+  call("set_clip", {0, 0, 1023, 767});
+  scribble();
+  restore();
+  EXPECT_EQ(screen()[105 * 128 + 40], painted[105 * 128 + 40]);
+  ASSERT_NE(painted[105 * 128 + 40], 0u);
+
+  save(0, 100, 1023, 110);
+  call("leave_graphics");
+  enter(64);
+  call("set_clip", {0, 0, 1023, 767});
+  scribble();
+  restore();
+  std::vector<uint32_t> expected(test::kScreenWords, kWhite);
+  std::fill(expected.begin() + 100 * 128, expected.begin() + 111 * 128, 0u);
+  EXPECT_EQ(screen(), expected);
+}
+
 TEST_F(Regions, ABandIsOneBitPerPixelThatIsNotColourZero) {
   h.pc().memory().fill(scratch(), 0x4000, 0xA5);
   const std::vector<uint16_t> descriptor = band(760, 16);
