@@ -27,40 +27,34 @@ uint16_t byte_of(int16_t x, int16_t y) {
   return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
 }
 
-// A pixel's place on the screen: its byte in the current window and its bit.
-struct Cursor {
-  uint16_t offset;
-  uint8_t bit;
-};
-
 // The pixel one column to the right or left.
-inline void step_right(Cursor& c) {
-  c.bit = static_cast<uint8_t>(c.bit >> 1);
-  if (c.bit == 0) {
-    c.bit = 0x80;
-    c.offset = wrap_unsigned(c.offset + 1);
+inline void step_right(PixelAddress& p) {
+  p.mask = static_cast<uint8_t>(p.mask >> 1);
+  if (p.mask == 0) {
+    p.mask = 0x80;
+    p.offset = wrap_unsigned(p.offset + 1);
   }
 }
-inline void step_left(Cursor& c) {
-  c.bit = static_cast<uint8_t>(c.bit << 1);
-  if (c.bit == 0) {
-    c.bit = 0x01;
-    c.offset = wrap_unsigned(c.offset - 1);
+inline void step_left(PixelAddress& p) {
+  p.mask = static_cast<uint8_t>(p.mask << 1);
+  if (p.mask == 0) {
+    p.mask = 0x01;
+    p.offset = wrap_unsigned(p.offset - 1);
   }
 }
-inline void step_aside(Cursor& c, int16_t step) {
+inline void step_aside(PixelAddress& p, int16_t step) {
   if (step > 0) {
-    step_right(c);
+    step_right(p);
   } else {
-    step_left(c);
+    step_left(p);
   }
 }
 // The pixel one row down or up.
-inline void step_row(FrameBuffer& fb, Cursor& c, int16_t step, Batch& batch) {
+inline void step_row(FrameBuffer& fb, PixelAddress& p, int16_t step, Batch& batch) {
   if (step > 0) {
-    step_down(fb, c.offset, batch);
+    step_down(fb, p.offset, batch);
   } else {
-    step_up(fb, c.offset, batch);
+    step_up(fb, p.offset, batch);
   }
 }
 
@@ -131,7 +125,7 @@ AxisWalk start_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t
 }
 
 // The first pixel of a walk on the screen, with its window selected.
-Cursor locate_start(FrameBuffer& fb, int16_t x, int16_t y) {
+PixelAddress locate_start(FrameBuffer& fb, int16_t x, int16_t y) {
   select_window_for_row(fb, y);
   return {byte_of(x, y), BitMask[x & 7]};
 }
@@ -146,7 +140,7 @@ void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, 
   const int16_t minor_step = walk.minor_step;
   int16_t decision = walk.stepping.decision;
   const int16_t e_straight = walk.stepping.e_straight, e_diagonal = walk.stepping.e_diagonal;
-  Cursor c = kMajor == Major::x ? locate_start(fb, walk.a, walk.b) : locate_start(fb, walk.b, walk.a);
+  PixelAddress p = kMajor == Major::x ? locate_start(fb, walk.a, walk.b) : locate_start(fb, walk.b, walk.a);
   Batch batch = open_batch(fb);
   int left = walk.a_end - walk.a + 1;
   for (;;) {
@@ -158,26 +152,26 @@ void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, 
     left -= stretch;
     a += stretch;
     for (;;) {
-      *batch.next++ = {c.offset, pen.mask(c.bit)};
+      *batch.next++ = {p.offset, pen.mask(p.mask)};
       if (--stretch == 0) break;
       const bool moves = minor_moves(decision, e_straight, e_diagonal);
       if constexpr (kMajor == Major::x) {
-        step_right(c);
-        if (moves) step_row(fb, c, minor_step, batch);
+        step_right(p);
+        if (moves) step_row(fb, p, minor_step, batch);
       } else {
-        c.offset = wrap_unsigned(c.offset + kBytesPerRow);
-        if (moves) step_aside(c, minor_step);
+        p.offset = wrap_unsigned(p.offset + kBytesPerRow);
+        if (moves) step_aside(p, minor_step);
       }
     }
     if (left == 0) break;
     // The step out of the stretch, the one that may change the window.
     const bool moves = minor_moves(decision, e_straight, e_diagonal);
     if constexpr (kMajor == Major::x) {
-      step_right(c);
-      if (moves) step_row(fb, c, minor_step, batch);
+      step_right(p);
+      if (moves) step_row(fb, p, minor_step, batch);
     } else {
-      step_down(fb, c.offset, batch);
-      if (moves) step_aside(c, minor_step);
+      step_down(fb, p.offset, batch);
+      if (moves) step_aside(p, minor_step);
     }
   }
   close_batch(fb, batch);
@@ -389,7 +383,7 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
   const int16_t minor_step = walk.minor_step;
   int16_t decision = walk.stepping.decision;
   const int16_t e_straight = walk.stepping.e_straight, e_diagonal = walk.stepping.e_diagonal;
-  Cursor c = locate_start(fb, walk.a, walk.b);
+  PixelAddress p = locate_start(fb, walk.a, walk.b);
   uint8_t joint = 0;  // the pixels of the current byte on the current row so far
   Batch batch = open_batch(fb);
   int left = walk.a_end - walk.a;  // steps to the last pixel
@@ -398,20 +392,20 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
     int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
     left -= stretch;
     for (; stretch > 0; --stretch) {
-      joint = static_cast<uint8_t>(joint | c.bit);
+      joint = static_cast<uint8_t>(joint | p.mask);
       const bool moves = minor_moves(decision, e_straight, e_diagonal);
-      const uint16_t byte = c.offset;
-      step_right(c);
-      if (moves || c.offset != byte) {
+      const uint16_t byte = p.offset;
+      step_right(p);
+      if (moves || p.offset != byte) {
         *batch.next++ = {byte, joint};
         joint = 0;
       }
-      if (moves) step_row(fb, c, minor_step, batch);
+      if (moves) step_row(fb, p, minor_step, batch);
     }
     if (left == 0) break;
   }
   make_room(fb, batch);
-  *batch.next++ = {c.offset, static_cast<uint8_t>(joint | c.bit)};
+  *batch.next++ = {p.offset, static_cast<uint8_t>(joint | p.mask)};
   close_batch(fb, batch);
 }
 
@@ -419,7 +413,7 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
 // wrong order draws nothing.
 void draw_horizontal(FrameBuffer& fb, int16_t xa, int16_t xb, int16_t y) {
   if (y < 0 || y > kMaxRow || xa > xb || xb < 0 || xa > kMaxColumn) return;
-  write_row_span(fb, y, std::max<int16_t>(xa, 0), std::min<int16_t>(xb, kMaxColumn));
+  write_span_at(fb, y, std::max<int16_t>(xa, 0), std::min<int16_t>(xb, kMaxColumn));
 }
 
 // Column x from ya down to yb. Out of contract the part off the screen is cut, and a
@@ -437,13 +431,12 @@ void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
     std::swap(xa, xb);
     std::swap(ya, yb);
   }
-  const PixelAddress at = locate_pixel(fb, xa, ya);
-  Cursor c{at.offset, at.mask};
+  PixelAddress p = locate_pixel(fb, xa, ya);
   Batch batch = open_batch(fb);
   for (int rows = yb - ya + 1; rows > 0; --rows) {
-    batch_write(fb, batch, c.offset, c.bit);
-    step_down(fb, c.offset, batch);
-    step_aside(c, x_step);
+    batch_write(fb, batch, p.offset, p.mask);
+    step_down(fb, p.offset, batch);
+    step_aside(p, x_step);
   }
   close_batch(fb, batch);
 }

@@ -46,7 +46,7 @@ void clear_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int1
   if (x1 == x2) {
     write_column(fb, x1, y1, y2, static_cast<uint8_t>(~BitMask[x1 & 7]));
   } else {
-    write_span_rows(fb, x1, y1, x2, y2, kSpanMasksComplemented);
+    write_box(fb, x1, y1, x2, y2, kSpanMasksComplemented);
   }
   normal_reset(fb);
 }
@@ -59,7 +59,7 @@ void invert_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int
     // This column walk steps down after its last row as well.
     step_down(fb, last);
   } else {
-    write_span_rows(fb, x1, y1, x2, y2, kSpanMasks);
+    write_box(fb, x1, y1, x2, y2, kSpanMasks);
   }
   normal_reset(fb);
 }
@@ -70,7 +70,7 @@ void fill_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16
     return;
   }
   colour_setup(fb);
-  write_span_rows(fb, x1, y1, x2, y2, kSpanMasks);
+  write_box(fb, x1, y1, x2, y2, kSpanMasks);
 }
 
 void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectRoutine which) {

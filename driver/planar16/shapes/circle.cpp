@@ -7,7 +7,7 @@
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
-#include "planar16/shapes/row_spans.hpp"
+#include "planar16/shapes/filled_rows.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/video/frame_buffer.hpp"
@@ -62,34 +62,34 @@ constexpr std::array<Octant, 8> EightPoints = {{
 }};
 
 // An oval's offset widens the x offsets of a wide oval, or the y offsets of a tall
-// one, away from the centre by d, whichever sign they carry (also when they are 0).
-void plot_eight(Driver& dr, ShapeKind kind, int32_t d, int32_t x, int32_t y) {
-  const int32_t dx = kind == ShapeKind::wide ? d : 0;
-  const int32_t dy = kind == ShapeKind::tall ? d : 0;
+// one, away from the centre, whichever sign they carry (also when they are 0).
+void plot_eight(Driver& d, ShapeKind kind, int32_t offset, int32_t x, int32_t y) {
+  const int32_t dx = kind == ShapeKind::wide ? offset : 0;
+  const int32_t dy = kind == ShapeKind::tall ? offset : 0;
   for (const Octant& o : EightPoints) {
     const int32_t a = o.swapped ? y : x;
     const int32_t b = o.swapped ? x : y;
-    plot_offset(dr, wrap(o.x_sign * (a + dx)), wrap(o.y_sign * (b + dy)));
+    plot_offset(d, wrap(o.x_sign * (a + dx)), wrap(o.y_sign * (b + dy)));
   }
 }
 
-void outline(Driver& dr, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t d) {
+void outline(Driver& d, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t offset) {
   if (kind == ShapeKind::wide) {
-    line(dr, wrap(cx - d), wrap(cy + small), wrap(cx + d), wrap(cy + small));
-    line(dr, wrap(cx - d), wrap(cy - small), wrap(cx + d), wrap(cy - small));
+    line(d, wrap(cx - offset), wrap(cy + small), wrap(cx + offset), wrap(cy + small));
+    line(d, wrap(cx - offset), wrap(cy - small), wrap(cx + offset), wrap(cy - small));
   } else if (kind == ShapeKind::tall) {
-    line(dr, wrap(cx + small), wrap(cy - d), wrap(cx + small), wrap(cy + d));
-    line(dr, wrap(cx - small), wrap(cy - d), wrap(cx - small), wrap(cy + d));
+    line(d, wrap(cx + small), wrap(cy - offset), wrap(cx + small), wrap(cy + offset));
+    line(d, wrap(cx - small), wrap(cy - offset), wrap(cx - small), wrap(cy + offset));
   }
-  prepare_plotting(dr.video);
-  dr.drawing.cp_x = cx;
-  dr.drawing.cp_y = cy;
+  prepare_plotting(d.video);
+  d.drawing.cp_x = cx;
+  d.drawing.cp_y = cy;
   Midpoint m(small);
   do {
-    plot_eight(dr, kind, d, m.x, m.y);
+    plot_eight(d, kind, offset, m.x, m.y);
     m.step();
   } while (m.x < m.y);
-  if (m.x == m.y) plot_eight(dr, kind, d, m.x, m.y);
+  if (m.x == m.y) plot_eight(d, kind, offset, m.x, m.y);
 }
 
 // The low word of the unsigned product s × v; at scale 1 there is no product.
@@ -100,34 +100,34 @@ int16_t times_scale(uint16_t s, int32_t v) {
 
 // Rows cy + row and cy − row, each the line from cx − half to cx + half; the current
 // position is left where the second line leaves it.
-void span_pair(Driver& dr, RowSpans& spans, int16_t cx, int16_t cy, int16_t half, int16_t row) {
-  spans.logical_rows(wrap(cx - half), wrap(cx + half), wrap(cy + row), wrap(cy - row));
-  dr.drawing.cp_x = wrap(cx + half);
-  dr.drawing.cp_y = wrap(cy - row);
+void span_pair(Driver& d, FilledRows& rows, int16_t cx, int16_t cy, int16_t half, int16_t row) {
+  rows.logical_rows(wrap(cx - half), wrap(cx + half), wrap(cy + row), wrap(cy - row));
+  d.drawing.cp_x = wrap(cx + half);
+  d.drawing.cp_y = wrap(cy - row);
 }
 
 // One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
 // offsets scaled so that the disc's radius is `small` device pixels at every scale.
-void filled_circle(Driver& dr, int16_t cx, int16_t cy, int16_t small) {
-  const uint16_t s = dr.drawing.scale;
-  RowSpans spans(dr);
+void filled_circle(Driver& d, int16_t cx, int16_t cy, int16_t small) {
+  const uint16_t s = d.drawing.scale;
+  FilledRows rows(d);
   Midpoint m(small);
   do {
-    span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
-    if (m.steps_diagonally()) span_pair(dr, spans, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
+    span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+    if (m.steps_diagonally()) span_pair(d, rows, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
     m.step();
   } while (m.x < m.y);
-  if (m.x == m.y) span_pair(dr, spans, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
+  if (m.x == m.y) span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
 }
 
 // The straight part as a band from one half-circle's centre to the other's, with
 // filled circles of the small radius at its ends.
-void filled_oval(Driver& dr, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t d) {
+void filled_oval(Driver& d, int16_t cx, int16_t cy, ShapeKind kind, int16_t small, int16_t offset) {
   const auto width = static_cast<uint16_t>(2 * small + 1);
   if (kind == ShapeKind::wide) {
-    thick_line(dr, wrap(cx - d), cy, wrap(cx + d), cy, width, kRoundEnds);
+    thick_line(d, wrap(cx - offset), cy, wrap(cx + offset), cy, width, kRoundEnds);
   } else {
-    thick_line(dr, cx, wrap(cy - d), cx, wrap(cy + d), width, kRoundEnds);
+    thick_line(d, cx, wrap(cy - offset), cx, wrap(cy + offset), width, kRoundEnds);
   }
 }
 

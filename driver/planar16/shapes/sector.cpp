@@ -6,7 +6,7 @@
 
 #include "planar16/driver.hpp"
 #include "planar16/platform/word16.hpp"
-#include "planar16/shapes/row_spans.hpp"
+#include "planar16/shapes/filled_rows.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/shapes/span_buffer.hpp"
 
@@ -181,7 +181,7 @@ void fill_sector(Driver& d, int16_t centre_x, int16_t centre_y, int16_t first_x,
 
   // Each row as line(minimum, y, maximum, y) would draw it, which would also leave the
   // current position at the right end of the last row drawn.
-  RowSpans rows(d);
+  FilledRows rows(d);
   for (int i = 0; i <= spans.limit(); ++i) {
     const SpanRow r = spans.row(i);
     if (!SpanBuffer::touched(r) || r.min_x > s.clip_xmax || r.max_x < s.clip_xmin) continue;

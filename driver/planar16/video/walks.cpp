@@ -29,11 +29,11 @@ void write_full_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, u
 
 }  // namespace
 
-void write_row_span(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t flip) {
+void write_span_at(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t flip) {
   write_span(fb, locate_pixel(fb, x1, y).offset, x1, x2, flip);
 }
 
-void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip) {
+void write_box(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip) {
   const uint16_t offset = locate_pixel(fb, x1, y1).offset;
   if (x1 == 0 && x2 == kMaxColumn) {
     write_full_rows(fb, offset, y1, y2, flip);

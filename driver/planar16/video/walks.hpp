@@ -6,9 +6,9 @@
 //
 // How a routine walks (every walk writes with the masked byte write, read then write,
 // in the order a person reads the screen: rows top down, bytes left to right):
-// - one span of a row: write_row_span(y, x1, x2) locates it; write_span writes it from
+// - one span of a row: write_span_at(y, x1, x2) locates it; write_span writes it from
 //   an offset already at hand (its edge bytes masked, whole bytes between);
-// - many rows of one span (rectangles): write_span_rows, which gives rows as wide as
+// - a box, many rows of one span (rectangles): write_box, which gives rows as wide as
 //   the screen to the adapter as one run per window;
 // - one column of one mask (vertical runs, one-pixel-wide rectangles): write_column,
 //   one adapter run per window;
@@ -134,12 +134,12 @@ inline void write_span(FrameBuffer& fb, uint16_t offset, int16_t x1, int16_t x2,
   }
 }
 
-
 // Pixels x1..x2 (x1 ≤ x2) of row y, all on the screen: locate_pixel, then write_span.
-void write_row_span(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks);
+void write_span_at(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks);
 
-// Pixels x1..x2 of rows y1..y2 (x1 ≤ x2, y1 ≤ y2, on the screen), row after row.
-void write_span_rows(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip);
+// The box of pixels x1..x2 of rows y1..y2 (x1 ≤ x2, y1 ≤ y2, on the screen), row after
+// row.
+void write_box(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip);
 
 enum class OffscreenMove { save, restore };
 

@@ -7,10 +7,10 @@ namespace planar16 {
 
 struct Driver;
 
-class RowSpans {
+class FilledRows {
  public:
   // colour_setup, once.
-  explicit RowSpans(Driver& d);
+  explicit FilledRows(Driver& d);
 
   // The pixels line(x1, y, x2, y) draws (clipped to the window, mapped, one span or
   // one pixel), without moving the current position.

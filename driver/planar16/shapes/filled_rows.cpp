@@ -1,4 +1,4 @@
-#include "planar16/shapes/row_spans.hpp"
+#include "planar16/shapes/filled_rows.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -11,18 +11,18 @@
 
 namespace planar16 {
 
-RowSpans::RowSpans(Driver& d) : d_(d) { colour_setup(d.video); }
+FilledRows::FilledRows(Driver& d) : d_(d) { colour_setup(d.video); }
 
-bool RowSpans::row_inside(int16_t y) const { return y >= d_.drawing.clip_ymin && y <= d_.drawing.clip_ymax; }
+bool FilledRows::row_inside(int16_t y) const { return y >= d_.drawing.clip_ymin && y <= d_.drawing.clip_ymax; }
 
-void RowSpans::logical(int16_t x1, int16_t x2, int16_t y) {
+void FilledRows::logical(int16_t x1, int16_t x2, int16_t y) {
   if (!row_inside(y)) return;
   if (const std::optional<LevelColumns> columns = level_columns(d_, x1, x2)) {
     device(columns->left, columns->right, map_y(d_, y));
   }
 }
 
-void RowSpans::logical_rows(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
+void FilledRows::logical_rows(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
   if (!row_inside(y1) && !row_inside(y2)) return;
   const std::optional<LevelColumns> columns = level_columns(d_, x1, x2);
   if (!columns) return;
@@ -30,9 +30,9 @@ void RowSpans::logical_rows(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
   if (row_inside(y2)) device(columns->left, columns->right, map_y(d_, y2));
 }
 
-void RowSpans::device(int16_t x1, int16_t x2, int16_t y) {
+void FilledRows::device(int16_t x1, int16_t x2, int16_t y) {
   if (y < 0 || y > kMaxRow || x1 > x2 || x2 < 0 || x1 > kMaxColumn) return;
-  write_row_span(d_.video, y, std::max<int16_t>(x1, 0), std::min(x2, kMaxColumn));
+  write_span_at(d_.video, y, std::max<int16_t>(x1, 0), std::min(x2, kMaxColumn));
 }
 
 }  // namespace planar16
