@@ -382,6 +382,14 @@ TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
     // At scale 2 they cross it as thousands of parallel lines a little off 45°.
     s.scale = 2, s.origin_x = 11828, s.origin_y = 1250, s.cp_x = 25890, s.cp_y = -26758;
     check(s, {"thick_line_rel", {-30512, 30512, 32105, 1}, {}});
+    // At scales 59 and 64 through a window large but not all 16 bits, tens of thousands
+    // of lines, mostly repeating the one before, come out as the same few hundred.
+    Setting large = whole;
+    large.mode = m, large.scale = 59, large.xmin = -21744, large.ymin = -32767, large.xmax = 24711;
+    large.ymax = 11573, large.origin_x = -1, large.origin_y = 38, large.cp_x = 256, large.cp_y = 8548;
+    check(large, {"thick_line_rel", {-32767, -32767, 32631, 2}, {}});
+    large.scale = 64, large.ymax = 11585, large.origin_x = 0, large.origin_y = 70, large.cp_y = 8544;
+    check(large, {"thick_line_rel", {-32767, -32767, 32622, -19}, {}});
   }
   // A round end's rows whose mapped columns wrap past 32767 come out in the other
   // order: drawn as their lines draw them, across the screen.
@@ -391,7 +399,7 @@ TEST_F(ShapesReference, DiagonalBandsOutsideTheContractMatchTheirLines) {
   random_cases(150, 5150, [&](std::mt19937& rng) {
     const auto anywhere = [&] { return uniform(rng, -32768, 32767); };
     Setting s = whole;
-    s.scale = std::array{1, 1, 1, 2, 3, 7}[uniform(rng, 0, 5)];
+    s.scale = std::array{1, 1, 1, 2, 3, 7, 40, 64}[uniform(rng, 0, 7)];
     if (uniform(rng, 0, 1)) {
       s.xmin = anywhere(), s.ymin = anywhere(), s.xmax = anywhere(), s.ymax = anywhere();
       if (s.xmin > s.xmax) std::swap(s.xmin, s.xmax);

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
+#include "planar16/shapes/segment_cover.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/shapes/span_buffer.hpp"
 #include "planar16/state/drawing_state.hpp"
@@ -26,13 +26,6 @@ constexpr int32_t kLargestDifference = 32767;
 constexpr int kBandRootSteps = 8;
 constexpr uint8_t kOutline = 0;
 constexpr uint8_t kRoundEnds = 2;
-// A device line near 45° has a run of diagonal steps for every step straight on: a line
-// of the diagonal fill a unit or so from 45° has one or two on the screen, one whose
-// ends wrap a few dozen. Past 256 the runs cost more than the line's pixels, and the
-// line is drawn as it is. The stretches are drawn 262,144 at a time at most (2 MB).
-constexpr size_t kMostRuns = 256;
-constexpr size_t kMostStretchesAtOnce = 1 << 18;
-
 struct Corner {
   int16_t x, y;
 };
@@ -112,102 +105,45 @@ void fill_axis_parallel(Driver& d, const Band& b) {
 
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 
-// Each distinct segment once: under OR a device line drawn again changes nothing and
-// under XOR a pair of them cancels, so under XOR only those that come an odd number of
-// times.
-void draw_distinct_segments(Driver& d, std::vector<DeviceSegment>& segments, bool pairs_cancel) {
-  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
-  std::sort(segments.begin(), segments.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
-  for (auto first = segments.begin(); first != segments.end();) {
-    const auto next = std::find_if(first, segments.end(), [&](const DeviceSegment& s) { return !(s == *first); });
-    if (!pairs_cancel || (next - first) % 2 == 1) draw_solid_segment(d, *first);
-    first = next;
-  }
-}
-
-// The screen's 45° lines: y = c + x for c = −1023 … 767, then y = c − x for c = 0 … 1790.
-constexpr int kLinesOfASlope = kScreenWidth + kScreenHeight - 1;
-
-int line_of(const DiagonalStretch& s) { return s.y_step > 0 ? s.c + kMaxColumn : kLinesOfASlope + s.c; }
-
-// The pixels of stretches along the screen's 45° lines, each written once: under OR
-// those that any stretch covers, under XOR those that an odd number of them cover. The
-// stretches are sorted by line (by counting them), and along each line a count that
-// goes up where a stretch starts and down past its end says where the pixels are set;
-// the runs of set pixels are drawn.
-void draw_covered_stretches(Driver& d, const std::vector<DiagonalStretch>& stretches, bool pairs_cancel) {
-  std::vector<uint32_t> line_start(2 * kLinesOfASlope + 1, 0);
-  for (const DiagonalStretch& s : stretches) ++line_start[line_of(s) + 1];
-  for (size_t i = 1; i < line_start.size(); ++i) line_start[i] += line_start[i - 1];
-  std::vector<DiagonalStretch> by_line(stretches.size());
-  std::vector<uint32_t> next(line_start.begin(), line_start.end() - 1);
-  for (const DiagonalStretch& s : stretches) by_line[next[line_of(s)]++] = s;
-  const auto set = [&](int32_t count) { return pairs_cancel ? count % 2 != 0 : count > 0; };
-  std::array<int32_t, kScreenWidth + 1> change{};
-  for (size_t line = 0; line + 1 < line_start.size(); ++line) {
-    if (line_start[line] == line_start[line + 1]) continue;
-    int first = kScreenWidth, end = 0;
-    for (uint32_t i = line_start[line]; i < line_start[line + 1]; ++i) {
-      const DiagonalStretch& s = by_line[i];
-      ++change[static_cast<size_t>(s.x_first)];
-      --change[static_cast<size_t>(s.x_last) + 1];
-      first = std::min<int>(first, s.x_first);
-      end = std::max(end, s.x_last + 1);
-    }
-    const DiagonalStretch& on = by_line[line_start[line]];
-    const auto row = [&](int x) { return wrap(on.c + on.y_step * x); };
-    int32_t count = 0;
-    int run_start = 0;
-    bool was_set = false;
-    for (int x = first; x <= end; ++x) {
-      count += change[static_cast<size_t>(x)];
-      change[static_cast<size_t>(x)] = 0;
-      const bool now = set(count);
-      if (now == was_set) continue;
-      if (now) {
-        run_start = x;
-      } else {
-        draw_solid_segment(d, {{wrap(run_start), row(run_start)}, {wrap(x - 1), row(x - 1)}});
-      }
-      was_set = now;
-    }
-  }
-}
-
 // 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
 // line one diagonal step longer, then the centre line. A scale divisor maps many of
 // them onto the same device line or next to it, and out of the contract the 16-bit
-// wrap lays tens of thousands of them over each other across the screen; so the device
-// lines at or near 45° go as the stretches of the screen's 45° lines they cover, each
-// pixel written once, and the rest once each.
+// wrap lays tens of thousands of them over each other across the screen; the cover
+// writes each of their pixels about once.
 void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
-  const bool pairs_cancel = d.video.raster_function == kFunctionXor;
-  std::vector<DeviceSegment> others;
-  std::vector<DiagonalStretch> stretches;
-  const auto add = [&](int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+  SegmentCover cover(d);
+  // At a scale divisor each of the four lines of an offset is mostly the same device
+  // line as at the offset before: a line that repeats the last one of its kind is
+  // counted, not walked again.
+  struct Repeats {
+    DeviceSegment line;
+    uint32_t times;
+  };
+  std::array<Repeats, 4> last{};
+  const auto add = [&](Repeats& r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
     const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
     if (!s) return;
-    if (!screen_diagonals(*s, kMostRuns, stretches)) others.push_back(*s);
-    // What is drawn in parts adds up under OR and XOR as drawn at once.
-    if (stretches.size() >= kMostStretchesAtOnce) {
-      draw_covered_stretches(d, stretches, pairs_cancel);
-      stretches.clear();
+    if (r.times > 0 && *s == r.line) {
+      ++r.times;
+      return;
     }
+    cover.add(r.line, r.times);
+    r = {*s, 1};
   };
   for (;;) {
-    add(x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
-    add(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
-    add(x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy);
-    add(x1 + ox, y1 + oy, x2 + ox, y2 + oy);
+    add(last[0], x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
+    add(last[1], x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+    add(last[2], x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy);
+    add(last[3], x1 + ox, y1 + oy, x2 + ox, y2 + oy);
     ox = wrap(ox + sx);
     oy = wrap(oy + sy);
     if (oy == 0) break;
   }
-  add(x1, y1, x2, y2);
-  draw_distinct_segments(d, others, pairs_cancel);
-  draw_covered_stretches(d, stretches, pairs_cancel);
+  for (const Repeats& r : last) cover.add(r.line, r.times);
+  if (const auto s = solid_line_segment(d, x1, y1, x2, y2)) cover.add(*s);
+  cover.draw();
 }
 
 // Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
