@@ -175,5 +175,35 @@ TEST(ViewSession, MouseCursorComesWithGraphicsModeAndLeavesTheScriptsResultsAlon
   EXPECT_EQ(runner::screen_pixels(session.adapter()), run.pixels);
 }
 
+// The page keeps the files of `.png` lines and of save() itself: they go through the
+// options' FileWriter, not to the disk.
+TEST(ViewSession, FilesGoThroughTheOptionsWriter) {
+  struct Kept final : runner::FileWriter {
+    void check(std::string_view, const std::string&) override {}
+    void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) override {
+      files.push_back({std::string(kind), path, {bytes.begin(), bytes.end()}});
+    }
+    struct File {
+      std::string kind, path;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<File> files;
+  } kept;
+  runner::RunOptions o = options();
+  o.files = &kept;
+  o.png_path = "saved.png";
+  std::ostringstream out;
+  Session session(lines_of("enter_graphics 1\nset_clip 0 0 1023 767\nfill_rect 5 5 50 50\n.png line.png\n"), o, out);
+  while (session.state() != SessionState::finished) session.step();
+  session.save();
+  ASSERT_EQ(kept.files.size(), 2u);
+  EXPECT_EQ(kept.files[0].kind, "PNG");
+  EXPECT_EQ(kept.files[0].path, "line.png");
+  EXPECT_EQ(kept.files[1].path, "saved.png");
+  EXPECT_EQ(kept.files[0].bytes, runner::png_file(session.adapter()));
+  EXPECT_EQ(kept.files[1].bytes, kept.files[0].bytes);
+  EXPECT_FALSE(fs::exists("line.png"));
+}
+
 }  // namespace
 }  // namespace planar16::viewer

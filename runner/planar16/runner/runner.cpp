@@ -117,7 +117,7 @@ int run_lines(std::istream& script, const std::string& name, Executor& executor,
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
     }
     if (script.bad()) {
-      err << "planar16: cannot read script " << quoted(name) << '\n';
+      err << "planar16: cannot read script " << runner::quoted(name) << '\n';
       return kExitBadInput;
     }
     number = 0;  // the closing handshake belongs to no line
@@ -245,9 +245,9 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
       if (arg == "--request") options.request = option_number(arg, value, kWordMin, kWordMax);
       if (arg == "--free-paragraphs") options.free_paragraphs = option_number(arg, value, 0, 65535);
     } else if (arg.size() > 1 && arg.starts_with('-')) {
-      throw CommandLineError{"unknown option " + quoted(arg)};
+      throw CommandLineError{"unknown option " + runner::quoted(arg)};
     } else if (script) {
-      throw CommandLineError{"more than one script: " + quoted(*script) + " and " + quoted(arg)};
+      throw CommandLineError{"more than one script: " + runner::quoted(*script) + " and " + runner::quoted(arg)};
     } else {
       script = std::string(arg);
     }
@@ -285,7 +285,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
   if (options->script_name == "-") return run_script(in, *options, out, err);
   std::ifstream file(options->script_name);
   if (!file) {
-    err << "planar16: cannot open script " << quoted(options->script_name) << ": " << std::strerror(errno) << '\n';
+    err << "planar16: cannot open script " << runner::quoted(options->script_name) << ": " << std::strerror(errno) << '\n';
     return kExitBadInput;
   }
   return run_script(file, *options, out, err);

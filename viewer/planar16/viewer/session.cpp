@@ -51,7 +51,7 @@ Session::Session(std::vector<std::string> lines, const runner::RunOptions& optio
     throw host::HostError("--free-paragraphs " + std::to_string(*options.free_paragraphs) + ": " + e.what());
   }
   host_->pc().dos().set_output([this](std::string_view text) { printed_ << text; });
-  executor_ = std::make_unique<runner::Executor>(*host_, options.request, printed_);
+  executor_ = std::make_unique<runner::Executor>(*host_, options.request, printed_, files());
   skip_quiet_lines();
 }
 
@@ -156,14 +156,18 @@ void Session::place_cursor(int16_t show, int16_t x, int16_t y) {
 std::vector<Session::SavedFile> Session::save() const {
   std::vector<SavedFile> written;
   if (options_.png_path) {
-    runner::write_png(adapter(), *options_.png_path);
+    runner::write_png(adapter(), *options_.png_path, files());
     written.push_back({"PNG", *options_.png_path});
   }
   if (options_.planes_path) {
-    runner::write_planes(adapter(), *options_.planes_path);
+    runner::write_planes(adapter(), *options_.planes_path, files());
     written.push_back({"planes file", *options_.planes_path});
   }
   return written;
+}
+
+runner::FileWriter& Session::files() const {
+  return options_.files != nullptr ? *options_.files : runner::disk_files();
 }
 
 bool Session::take_screen_changed() { return std::exchange(screen_changed_, false); }

@@ -79,6 +79,7 @@ class Session {
   std::optional<LogicalPoint> cursor() const { return cursor_; }
 
   // Writes the screen files of the options (--png, --planes) as the screen stands,
+  // through the options' FileWriter (the disk when they name none),
   // with the cursor where one is shown, and says which. Throws runner::OutputFileError.
   struct SavedFile {
     std::string_view kind;  // "PNG", "planes file"
@@ -100,6 +101,7 @@ class Session {
   void show_cursor();
   void place_cursor(int16_t show, int16_t x, int16_t y);
   std::string take_printed();
+  runner::FileWriter& files() const;
 
   std::vector<std::string> lines_;
   runner::RunOptions options_;
