@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "planar16/entry/resident_size.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/platform/cpu.hpp"
 #include "planar16/platform/platform.hpp"
@@ -22,7 +23,8 @@ namespace planar16 {
 inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
 
 struct Driver {
-  explicit Driver(Platform p) : platform(p), video(p.adapter) {}
+  explicit Driver(Platform p, uint16_t resident = kResidentParagraphs)
+      : platform(p), resident_paragraphs(resident), video(p.adapter) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
@@ -33,6 +35,9 @@ struct Driver {
 
   Platform platform;
   uint16_t code_segment = 0;  // where the host loaded the image; known from driver_entry on
+  // What driver_entry keeps of the block and reports: the native image's 4C1h, or what
+  // the real-mode image's code, data, heap and stack take.
+  uint16_t resident_paragraphs;
 
   DrawingState drawing;
   SavedDrawingState saved_drawing;

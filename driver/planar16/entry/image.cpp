@@ -68,13 +68,13 @@ uint16_t driver_entry(Driver& d, FarAddress block) {
     m.write16(block.plus(8), kColourCount);
   }
   if (request != kRequestColourCount) {
-    d.platform.dos.resize_memory(d.code_segment, kResidentParagraphs);
+    d.platform.dos.resize_memory(d.code_segment, d.resident_paragraphs);
     d.platform.dos.display_string({d.code_segment, kNoticeOffset});
   }
   m.write16(block, kInterfaceCode);
   m.write16(block.plus(2), kOperationTableOffset);
   m.write16(block.plus(4), d.code_segment);
-  return kResidentParagraphs;
+  return d.resident_paragraphs;
 }
 
 bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {

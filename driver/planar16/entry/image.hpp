@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "planar16/driver.hpp"
+#include "planar16/entry/resident_size.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {
@@ -14,12 +15,6 @@ namespace planar16 {
 class Frame;
 
 inline constexpr std::string_view kNotice = "planar16 1024x768 16-colour planar display driver loaded\r\n$";
-
-inline constexpr uint16_t kCodeParagraphs = 0x35F;
-inline constexpr uint16_t kDataParagraphs = 0x160;  // 1600h bytes
-inline constexpr uint16_t kSpareParagraphs = 2;
-inline constexpr uint16_t kResidentParagraphs = kCodeParagraphs + kDataParagraphs + kSpareParagraphs;
-static_assert(kResidentParagraphs == 0x4C1);
 
 // Header offsets.
 inline constexpr uint16_t kDescriptionPointerOffset = 3;  // far pointer: offset, then segment

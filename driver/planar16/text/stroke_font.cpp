@@ -9,7 +9,10 @@ namespace {
 // Glyphs are written as their moves: D(dx, dy) draws a line to the pen's position plus
 // (dx, dy), U(dx, dy) moves without drawing; y grows downwards, so capitals rise from
 // y = 0 to y = −7, lower case to −4, and descenders reach +2. A move that a stroke
-// word cannot hold stops the compilation.
+// word cannot hold stops the compilation: a constant expression cannot call
+// glyph_rejected, so the compiler names the call and its reason.
+void glyph_rejected(const char*) {}
+
 struct Move {
   int dx;
   int dy;
@@ -17,8 +20,8 @@ struct Move {
 };
 
 constexpr Move checked(int dx, int dy, bool pen_down) {
-  if (dx < -128 || dx > 127 || dy < -64 || dy > 63) throw "move too long for a stroke word";
-  if (!pen_down && dx == 0 && dy == 0) throw "a pen-up move of (0, 0) reads as the end word";
+  if (dx < -128 || dx > 127 || dy < -64 || dy > 63) glyph_rejected("move too long for a stroke word");
+  if (!pen_down && dx == 0 && dy == 0) glyph_rejected("a pen-up move of (0, 0) reads as the end word");
   return {dx, dy, pen_down};
 }
 constexpr Move D(int dx, int dy) { return checked(dx, dy, true); }
@@ -33,7 +36,7 @@ struct GlyphMoves {
   int count = 0;
 
   constexpr GlyphMoves(std::initializer_list<Move> list) {
-    if (list.size() == 0 || list.size() > kMaxGlyphMoves) throw "a glyph has 1 to 17 moves";
+    if (list.size() == 0 || list.size() > kMaxGlyphMoves) glyph_rejected("a glyph has 1 to 17 moves");
     for (Move m : list) moves[count++] = m;
   }
   constexpr bool operator==(const GlyphMoves& other) const {

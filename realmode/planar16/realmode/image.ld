@@ -1,0 +1,51 @@
+/* The real-mode image: one 64 KB code segment that starts with the header, and a data
+   segment right after it in memory (DS = CS + __code_paragraphs) with the initialised
+   data first, then .bss, the heap and the stack at its top. The file holds the code
+   and the initialised data; the rest is the resident block's, which driver_entry makes
+   sure of before writing there. Both segments are checked here. */
+OUTPUT_FORMAT(elf32-i386)
+ENTRY(driver_entry_stub)
+
+STACK_BYTES = 0x6000;
+LEAST_HEAP_BYTES = 0x4000;
+
+SECTIONS
+{
+  .text 0 : {
+    KEEP(*(.header))
+    *(.text .text.*)
+    . = ALIGN(16);
+  }
+  __code_end = .;
+  __code_paragraphs = __code_end / 16;
+
+  .data 0 : AT(__code_end) {
+    KEEP(*(.stats))
+    *(.rodata .rodata.*)
+    *(.data.rel.ro .data.rel.ro.*)
+    *(.data .data.*)
+    __init_array_start = .;
+    KEEP(*(.init_array .init_array.* .ctors .ctors.*))
+    __init_array_end = .;
+    . = ALIGN(16);
+  }
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.* COMMON)
+    . = ALIGN(16);
+    __bss_end = .;
+  }
+  __bss_size = __bss_end - __bss_start;
+  __heap_start = __bss_end;
+  __stack_top = 0xFFF0;
+  __stack_bottom = __stack_top - STACK_BYTES;
+  __stack_size = STACK_BYTES;
+  __heap_end = __stack_bottom;
+  __resident_paragraphs = __code_paragraphs + __stack_top / 16;
+
+  /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors .dtors.*) }
+}
+
+ASSERT(__code_end <= 0x10000, "the code does not fit in its 64 KB segment")
+ASSERT(__heap_start + LEAST_HEAP_BYTES <= __heap_end, "data, heap and stack do not fit in the 64 KB data segment")
+ASSERT(__init_array_start == __init_array_end, "nothing runs static constructors: the image must have none")

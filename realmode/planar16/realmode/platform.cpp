@@ -1,0 +1,221 @@
+#include "planar16/realmode/platform.hpp"
+
+namespace planar16::realmode {
+namespace {
+
+using FsByte = volatile uint8_t __attribute__((address_space(257)));
+using GsByte = volatile uint8_t __attribute__((address_space(256)));
+
+void load_fs(uint16_t segment) { asm volatile("movw %0, %%fs" : : "r"(segment) : "memory"); }
+void load_gs(uint16_t segment) { asm volatile("movw %0, %%gs" : : "r"(segment) : "memory"); }
+
+// Offsets are 16 bits, so no access reaches past its segment's 64 KB.
+FsByte* fs_byte(uint16_t offset) { return reinterpret_cast<FsByte*>(uintptr_t{offset}); }
+GsByte* gs_byte(uint16_t offset) { return reinterpret_cast<GsByte*>(uintptr_t{offset}); }
+
+// A string instruction's count is CX, and its offsets SI and DI wrap within their
+// segments as a far pointer's do; longer runs go as several.
+constexpr uint32_t kMostPerString = 0xFFFF;
+
+uint16_t low_word(uintptr_t p) { return static_cast<uint16_t>(p); }
+
+}  // namespace
+
+uint8_t SegmentMemory::read8(FarAddress at) const {
+  load_fs(at.segment);
+  return *fs_byte(at.offset);
+}
+
+void SegmentMemory::write8(FarAddress at, uint8_t value) {
+  load_fs(at.segment);
+  *fs_byte(at.offset) = value;
+}
+
+void SegmentMemory::read_block(FarAddress at, std::span<uint8_t> bytes) const {
+  uint16_t si = at.offset, di = low_word(reinterpret_cast<uintptr_t>(bytes.data()));
+  uint16_t cx = static_cast<uint16_t>(bytes.size());
+  asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\trep movsb\n\tpopw %%ds"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : [seg] "r"(at.segment)
+               : "memory");
+}
+
+void SegmentMemory::write_block(FarAddress at, std::span<const uint8_t> bytes) {
+  uint16_t si = low_word(reinterpret_cast<uintptr_t>(bytes.data())), di = at.offset;
+  uint16_t cx = static_cast<uint16_t>(bytes.size());
+  asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep movsb\n\tpopw %%es"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : [seg] "r"(at.segment)
+               : "memory");
+}
+
+DosAllocation Int21Dos::allocate_memory(uint16_t paragraphs) {
+  uint16_t ax = 0x4800, bx = paragraphs;
+  bool failed;
+  asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+b"(bx) : : "memory");
+  if (failed) return {static_cast<DosError>(ax), 0, bx};
+  return {DosError::none, ax, 0};
+}
+
+DosError Int21Dos::free_memory(uint16_t segment) {
+  uint16_t ax = 0x4900;
+  bool failed;
+  asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
+               : "=@ccc"(failed), "+a"(ax)
+               : [seg] "r"(segment)
+               : "memory");
+  return failed ? static_cast<DosError>(ax) : DosError::none;
+}
+
+DosResize Int21Dos::resize_memory(uint16_t segment, uint16_t paragraphs) {
+  uint16_t ax = 0x4A00, bx = paragraphs;
+  bool failed;
+  asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
+               : "=@ccc"(failed), "+a"(ax), "+b"(bx)
+               : [seg] "r"(segment)
+               : "memory");
+  if (failed) return {static_cast<DosError>(ax), bx};
+  return {};
+}
+
+void Int21Dos::display_string(FarAddress text) {
+  uint16_t ax = 0x0900;
+  asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax)
+               : [seg] "r"(text.segment), "d"(text.offset)
+               : "memory", "cc");
+}
+
+// A video BIOS may change BP and the upper halves of registers: BP is kept here, and
+// the rest is given up.
+namespace {
+uint16_t video_bios(uint16_t ax, uint16_t& bx, uint16_t dx) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+d"(dx)
+               :
+               : "ecx", "esi", "edi", "memory", "cc");
+  return ax;
+}
+}  // namespace
+
+VideoModeInfo Int10Bios::get_video_mode() {
+  uint16_t bx = 0;
+  const uint16_t ax = video_bios(0x0F00, bx, 0);
+  return {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8), static_cast<uint8_t>(bx >> 8)};
+}
+
+void Int10Bios::set_video_mode(uint8_t mode) {
+  uint16_t bx = 0;
+  video_bios(mode, bx, 0);
+}
+
+void Int10Bios::select_display_page(uint8_t page) {
+  uint16_t bx = 0;
+  video_bios(static_cast<uint16_t>(0x0500 | page), bx, 0);
+}
+
+void Int10Bios::set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+  uint16_t bx = static_cast<uint16_t>(page << 8);
+  video_bios(0x0200, bx, static_cast<uint16_t>((row << 8) | column));
+}
+
+void PortAdapter::write_port(uint16_t port, uint8_t value) {
+  asm volatile("outb %b0, %w1" : : "a"(value), "d"(port) : "memory");
+}
+
+uint8_t PortAdapter::read_port(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %w1, %b0" : "=a"(value) : "d"(port) : "memory");
+  return value;
+}
+
+uint8_t PortAdapter::read_memory(uint16_t segment, uint16_t offset) {
+  load_gs(segment);
+  return *gs_byte(offset);
+}
+
+void PortAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t value) {
+  load_gs(segment);
+  *gs_byte(offset) = value;
+}
+
+// Each byte: a read that loads the latches (into AH, unused), then STOSB.
+void PortAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+  while (count > 0) {
+    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+    uint16_t di = offset, cx = n, ax = data;
+    asm volatile(
+        "pushw %%es\n\tmovw %w[seg], %%es\n"
+        "1:\n\tmovb %%es:(%%di), %%ah\n\tstosb\n\tloop 1b\n"
+        "\tpopw %%es"
+        : "+D"(di), "+c"(cx), "+a"(ax)
+        : [seg] "r"(segment)
+        : "memory");
+    offset = di;
+    count -= n;
+  }
+}
+
+void PortAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+  while (count > 0) {
+    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+    uint16_t di = offset, cx = n;
+    asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep stosb\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : [seg] "r"(segment), "a"(data)
+                 : "memory");
+    offset = di;
+    count -= n;
+  }
+}
+
+void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
+                                      uint8_t data) {
+  load_gs(segment);
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i * stride);
+    (void)*gs_byte(at);
+    *gs_byte(at) = data;
+  }
+}
+
+// Each byte: the latch read, then MOVSB from the driver's data.
+void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+  if (data.empty()) return;
+  uint16_t si = low_word(reinterpret_cast<uintptr_t>(data.data())), di = offset;
+  auto cx = static_cast<uint16_t>(data.size());
+  asm volatile(
+      "pushw %%es\n\tmovw %w[seg], %%es\n"
+      "1:\n\tmovb %%es:(%%di), %%al\n\tmovsb\n\tloop 1b\n"
+      "\tpopw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx)
+      : [seg] "r"(segment)
+      : "eax", "memory");
+}
+
+void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
+                           uint32_t count) {
+  while (count > 0) {
+    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+    uint16_t si = from_offset, di = to_offset, cx = n;
+    asm volatile(
+        "pushw %%ds\n\tpushw %%es\n\tmovw %w[to], %%es\n\tmovw %w[from], %%ds\n"
+        "\trep movsb\n\tpopw %%es\n\tpopw %%ds"
+        : "+S"(si), "+D"(di), "+c"(cx)
+        : [from] "a"(from_segment), [to] "b"(to_segment)
+        : "memory");
+    from_offset = si;
+    to_offset = di;
+    count -= n;
+  }
+}
+
+void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+  load_gs(segment);
+  for (const MaskedWrite& w : writes) {
+    (void)*gs_byte(w.offset);
+    *gs_byte(w.offset) = w.data;
+  }
+}
+
+}  // namespace planar16::realmode

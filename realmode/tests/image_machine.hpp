@@ -1,0 +1,87 @@
+#pragma once
+// The real-mode image on a real x86 processor: Unicorn's CPU in 16-bit real mode over
+// the emulated PC's memory, with the PC's adapter behind the windows at A000h and
+// B000h (memory-mapped I/O) and its ports (IN and OUT hooks), and the PC's DOS arena
+// and video BIOS behind int 21h and int 10h. The machine loads the image file into a
+// DOS block and far-calls it as a host does, entering with DF set and the upper half
+// of ESP not zero, as a host may.
+//
+// Every memory access is checked: it must lie within 64 KB of one of the segment
+// registers' bases (Unicorn does not enforce the real-mode limit), and every write of
+// the image within its resident block, a DOS block it allocated, the host's block or
+// the video windows.
+#include <unicorn/unicorn.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/platform/cpu.hpp"
+
+namespace planar16::image_test {
+
+struct ImageCall {
+  CpuState cpu;
+  bool returned = false;
+  std::string error;
+  uint16_t bytes_removed = 0;
+  uint64_t instructions = 0;
+};
+
+class ImageMachine {
+ public:
+  // Loads the image into a DOS block of `block_paragraphs` (at least the file's size).
+  ImageMachine(const std::vector<uint8_t>& image, uint16_t block_paragraphs);
+  ~ImageMachine();
+  ImageMachine(const ImageMachine&) = delete;
+  ImageMachine& operator=(const ImageMachine&) = delete;
+
+  pc::EmulatedPc& pc() { return pc_; }
+  uint16_t code_segment() const { return code_segment_; }
+  uint16_t host_segment() const { return host_segment_; }
+
+  // driver_entry with the InterfaceBlock's host_request; returns the call, and the
+  // block's five words afterwards in `block`.
+  ImageCall handshake(uint16_t host_request, std::array<uint16_t, 5>& block);
+  ImageCall call(int slot, std::span<const uint16_t> words);
+  ImageCall far_call(FarAddress target, std::span<const uint16_t> words);
+
+  void begin_call() { record_top_ = kRecordStart; }
+  FarAddress place(std::span<const uint8_t> bytes);
+
+  // The accesses that broke the rules above, as text; empty when there were none.
+  const std::vector<std::string>& violations() const { return violations_; }
+
+ private:
+  static constexpr uint16_t kRecordStart = 0x0010;
+  static constexpr uint16_t kStackTop = 0xFFF0;
+
+  static void on_access(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
+  static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
+  static uint32_t on_in(uc_engine* uc, uint32_t port, int size, void* self);
+  static void on_out(uc_engine* uc, uint32_t port, int size, uint32_t value, void* self);
+  static uint64_t on_window_read(uc_engine* uc, uint64_t offset, unsigned size, void* self);
+  static void on_window_write(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
+
+  void check_access(bool write, uint64_t address, int size);
+  void serve_dos();
+  void serve_video_bios();
+  void note(std::string what);
+  uint32_t reg(int id) const;
+  void set_reg(int id, uint32_t value);
+  void set_carry(bool carry);
+
+  pc::EmulatedPc pc_;
+  uc_engine* uc_ = nullptr;
+  uint16_t host_segment_ = 0;
+  uint16_t code_segment_ = 0;
+  uint16_t record_top_ = kRecordStart;
+  uint16_t block_paragraphs_ = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> driver_blocks_;  // segment, paragraphs
+  std::vector<std::string> violations_;
+  bool in_driver_ = false;
+};
+
+}  // namespace planar16::image_test
