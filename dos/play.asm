@@ -58,6 +58,7 @@ no_memory       db 'PLAY: DOS has not enough memory for the driver and the calls
 no_image        db 'PLAY: cannot read PLANAR16.DRV', 13, 10, '$'
 no_calls        db 'PLAY: cannot read CALLS.BIN (at most 65,520 bytes)', 13, 10, '$'
 bad_calls       db 'PLAY: CALLS.BIN holds an item this player does not know', 13, 10, '$'
+aliased_windows db 'PLAY: this adapter shows the memory of A000h again at B000h in mode 5Fh', 13, 10, '$'
 no_planes       db 'PLAY: cannot write PLANES.BIN or REPORT.BIN', 13, 10, '$'
 
 start:
@@ -69,6 +70,7 @@ start:
         mov dx, no_memory
         jc fail
         call hook_int10
+        call check_windows
         call allocate_blocks
         call load_image
         call load_calls
@@ -427,6 +429,34 @@ write_window:
 .failed:
         mov dx, no_planes
         jmp fail
+
+; Mode 5Fh once, to see that B000h is not A000h again (on some adapters the 128 KB map
+; folds onto 64 KB): plane 0's first byte through each window.
+check_windows:
+        mov ax, 005Fh
+        int 10h
+        mov dx, 3C4h
+        mov ax, 0102h                   ; plane 0
+        out dx, ax
+        mov ax, 0A000h
+        mov es, ax
+        mov byte [es:0], 11h
+        mov ax, 0B000h
+        mov es, ax
+        mov byte [es:0], 22h
+        mov ax, 0A000h
+        mov es, ax
+        mov al, [es:0]
+        push cs
+        pop es
+        push ax
+        mov ax, 0003h
+        int 10h
+        pop ax
+        cmp al, 11h
+        mov dx, aliased_windows
+        jne fail
+        ret
 
 hook_int10:
         mov ax, 3510h
