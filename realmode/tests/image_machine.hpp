@@ -30,6 +30,14 @@ struct ImageCall {
   uint64_t instructions = 0;
 };
 
+// How much of its data segment's stack and heap the image has used so far, from the
+// record at the segment's start and the paint the first handshake leaves on the stack.
+struct DataUse {
+  uint16_t stack_used = 0, stack_bytes = 0;
+  uint16_t heap_used = 0, heap_bytes = 0;
+};
+DataUse data_use(const pc::Memory& memory, uint16_t code_segment);
+
 class ImageMachine {
  public:
   // Loads the image into a DOS block of `block_paragraphs` (at least the file's size).

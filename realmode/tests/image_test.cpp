@@ -3,6 +3,7 @@
 // native driver's, with every access of the image checked by the machine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -54,6 +55,19 @@ TEST(Image, HeaderIsTheNativeOneButForTheJumpAndTheTable) {
     EXPECT_GE(entry, kGatesOffset);
     EXPECT_LT(entry, code_bytes);
   }
+}
+
+TEST(Image, OperationsBeforeTheHandshakeOnlyReturn) {
+  const std::vector<uint8_t> image = image_file();
+  ImageMachine m(image, file_paragraphs(image));  // nothing past the file is the image's yet
+  for (int slot : {find_operation("enter_graphics"), find_operation("line"), find_operation("get_colour")}) {
+    const std::vector<uint16_t> words(OperationTable[slot].bytes / 2, 0);
+    const ImageCall r = m.call(slot, words);
+    EXPECT_TRUE(r.returned) << r.error;
+    EXPECT_EQ(r.bytes_removed, OperationTable[slot].bytes);
+  }
+  for (const std::string& v : m.violations()) ADD_FAILURE() << v;
+  EXPECT_TRUE(m.pc().dos().displayed_text().empty());
 }
 
 struct HandshakeCase {
@@ -217,6 +231,11 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   size_t differ = 0;
   for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
   EXPECT_EQ(differ, 0u) << "plane words differ";
+  const DataUse use = data_use(m.pc().memory(), m.code_segment());
+  std::printf("sample: stack %u of %u bytes, heap %u of %u bytes\n", use.stack_used, use.stack_bytes, use.heap_used,
+              use.heap_bytes);
+  EXPECT_LT(use.stack_used, use.stack_bytes);
+  EXPECT_LT(use.heap_used, use.heap_bytes);
 }
 
 }  // namespace

@@ -94,13 +94,10 @@ bool orient_bitmap(Driver& d, FarAddress bits, int16_t src_last_col, int16_t src
   std::vector<uint8_t> stored(static_cast<size_t>(s.c + 1) * row_bytes);
   d.platform.memory.read_block(bits, stored);
   if (mirror) {
-    std::vector<uint8_t> copy(stored.size());
-    for (int r = 0; r <= s.c; ++r) {
-      const auto from = stored.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s.c - r) * row_bytes);
-      std::copy(from, from + static_cast<std::ptrdiff_t>(row_bytes), copy.begin() + static_cast<std::ptrdiff_t>(r * row_bytes));
-    }
-    d.platform.memory.write_block(g.scratch_middle, copy);
-    stored.swap(copy);
+    // The rows in reverse order, swapped in place: no second copy of the bitmap.
+    const auto row_at = [&](int r) { return stored.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * row_bytes); };
+    for (int r = 0, q = s.c; r < q; ++r, --q) std::swap_ranges(row_at(r), row_at(r + 1), row_at(q));
+    d.platform.memory.write_block(g.scratch_middle, stored);
     if (turn == Turn::none) {
       result = g.scratch_middle;
       return true;
