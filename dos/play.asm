@@ -9,11 +9,9 @@
 ;                   each as seen through A000h then B000h) and REPORT.BIN; on a
 ;                   failure it writes the reason to ERROR.TXT instead.
 ;
-; Video BIOS mode 5Fh (1024 x 768, 16 colours, planar) is provided here when the BIOS
-; has none: an int 10h hook sets the standard VGA 16-colour mode and then programs the
-; CRT controller for 1024 x 768 with 128 bytes a row; a mode number with its top bit
-; clear clears all 128 KB of each plane, as a BIOS does for the whole video memory.
-; The adapter must keep the windows at A000h and B000h apart in the 128 KB memory map.
+; The video BIOS must set 1024 x 768 in 16 colours as mode 5Fh (MODE5F.COM provides it
+; where the BIOS has none), and the adapter must keep the windows at A000h and B000h
+; apart in the 128 KB memory map: PLAY checks that before it loads the driver.
 
         bits 16
         cpu 8086
@@ -47,7 +45,6 @@ sp_before       dw 0
 call_segment    dw 0
 record_segment  dw 0
 record_next     dw 0
-old_int10       dw 0, 0
 
 image_name      db 'PLANAR16.DRV', 0
 calls_name      db 'CALLS.BIN', 0
@@ -69,14 +66,12 @@ start:
         int 21h                         ; ES = PSP already
         mov dx, no_memory
         jc fail
-        call hook_int10
         call check_windows
         call allocate_blocks
         call load_image
         call load_calls
         call play_calls
         call write_planes
-        call unhook_int10
         mov ax, 0003h                   ; back to text for whoever looks
         int 10h
         mov ax, 4C00h
@@ -89,7 +84,6 @@ fail:
         mov si, dx
         mov ah, 09h
         int 21h
-        call unhook_int10
         mov di, si                      ; its length, up to the "$"
 .length:
         cmp byte [di], '$'
@@ -456,124 +450,4 @@ check_windows:
         cmp al, 11h
         mov dx, aliased_windows
         jne fail
-        ret
-
-hook_int10:
-        mov ax, 3510h
-        int 21h
-        mov [old_int10], bx
-        mov [old_int10 + 2], es
-        push cs
-        pop es
-        mov ax, 2510h
-        mov dx, int10_handler
-        int 21h
-        ret
-
-unhook_int10:
-        push ds
-        mov ax, 2510h
-        lds dx, [cs:old_int10]
-        int 21h
-        pop ds
-        ret
-
-; int 10h: function 00h for mode 5Fh (or DFh, the same without clearing) here, every
-; other call to the BIOS.
-int10_handler:
-        cmp ah, 00h
-        jne .bios
-        push ax
-        and al, 7Fh
-        cmp al, 5Fh
-        pop ax
-        je set_mode_5f
-.bios:
-        jmp far [cs:old_int10]
-
-set_mode_5f:
-        push ax
-        push bx
-        push cx
-        push dx
-        push si
-        push di
-        push es
-        push ax
-        and al, 80h                     ; the standard 16-colour mode, cleared or not
-        or al, 12h
-        pushf
-        call far [cs:old_int10]
-        call program_crtc
-        pop ax
-        test al, 80h
-        jnz .cleared
-        call clear_planes
-.cleared:
-        mov ax, 0040h                   ; the BIOS's current mode, for function 0Fh
-        mov es, ax
-        mov byte [es:0049h], 5Fh
-        pop es
-        pop di
-        pop si
-        pop dx
-        pop cx
-        pop bx
-        pop ax
-        iret
-
-; 1024 x 768 on the standard CRT controller registers: 128 characters a row of 168,
-; 768 rows of 806, 128 bytes a row.
-program_crtc:
-        mov dx, 3D4h
-        mov ax, 0011h                   ; unprotect registers 0 to 7
-        out dx, ax
-        mov si, crtc_values
-        xor bl, bl
-.register:
-        mov al, bl
-        mov ah, [cs:si]
-        out dx, ax
-        inc si
-        inc bl
-        cmp bl, crtc_count
-        jb .register
-        ret
-
-crtc_values:
-        db 0A3h, 7Fh, 80h, 83h, 88h, 92h   ; 00-05: horizontal total, display end, blanking, retrace
-        db 24h, 0FFh, 00h, 60h, 00h, 00h   ; 06-0B: vertical total, overflow, preset, max scan line, cursor
-        db 00h, 00h, 00h, 00h              ; 0C-0F: start address, cursor location
-        db 03h, 89h, 0FFh, 40h, 00h        ; 10-14: retrace start and end (protected again), display end, offset, underline
-        db 00h, 25h, 0E3h                  ; 15-17: vertical blanking, mode control
-crtc_count equ $ - crtc_values
-
-; Zeroes all four planes through both windows: write mode 0, all planes, no set/reset.
-clear_planes:
-        mov dx, 3C4h
-        mov ax, 0F02h
-        out dx, ax
-        mov dx, 3CEh
-        mov ax, 0001h                   ; set/reset disabled
-        out dx, ax
-        mov ax, 0003h                   ; replace, no rotation
-        out dx, ax
-        mov ax, 0005h                   ; write mode 0
-        out dx, ax
-        mov ax, 0106h                   ; 128 KB at A000h
-        out dx, ax
-        mov ax, 0FF08h                  ; bit mask
-        out dx, ax
-        mov ax, 0A000h
-        call clear_window
-        mov ax, 0B000h
-        call clear_window
-        ret
-
-clear_window:
-        mov es, ax
-        xor di, di
-        mov cx, 8000h
-        xor ax, ax
-        rep stosw
         ret
