@@ -1,0 +1,246 @@
+// The page: the editor, the examples, Run and the step mode over the WebAssembly
+// session, the screen on a canvas, what the calls print, and captures opened or dropped.
+"use strict";
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const ui = {
+    example: $("example"), open: $("open"), run: $("run"), step: $("step"), play: $("play"),
+    finish: $("finish"), edit: $("edit"), save: $("save"), status: $("status"), name: $("script-name"),
+    editor: $("editor"), listing: $("listing"), canvas: $("screen"), output: $("output"), files: $("files"),
+    drop: $("drop"),
+  };
+  const context = ui.canvas.getContext("2d", { willReadFrequently: true });
+
+  let module = null;
+  let session = null;       // the session being stepped, or the last one run
+  let scriptName = "script.calls";
+  let playing = false;
+  let lastRan = 0;          // the line the last step ran
+  let shownFiles = 0;
+
+  function setStatus(text, run) {
+    ui.status.textContent = text;
+    ui.status.dataset.run = run;
+  }
+
+  function draw() {
+    const image = new ImageData(new Uint8ClampedArray(session.screenRgba()), module.screenWidth, module.screenHeight);
+    context.putImageData(image, 0, 0);
+  }
+
+  function appendOutput(text, className) {
+    if (!text) return;
+    const span = document.createElement("span");
+    if (className) span.className = className;
+    span.textContent = text;
+    ui.output.append(span);
+    ui.output.scrollTop = ui.output.scrollHeight;
+  }
+
+  // The files the script's `.png` lines wrote, offered for saving under their names.
+  function showFiles() {
+    const files = session.files();
+    for (const file of files.slice(shownFiles)) {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([file.bytes], { type: "image/png" }));
+      link.download = file.path.split("/").pop();
+      link.textContent = file.path;
+      item.append(`wrote ${file.kind} `, link);
+      ui.files.append(item);
+    }
+    shownFiles = files.length;
+  }
+
+  function endSession() {
+    playing = false;
+    if (session) session.delete();
+    session = null;
+    lastRan = 0;
+    shownFiles = 0;
+    ui.output.textContent = "";
+    ui.files.textContent = "";
+  }
+
+  function newSession() {
+    endSession();
+    session = new module.Session(ui.editor.value, scriptName);
+  }
+
+  // What the run printed, and how it ended: `SCRIPT:LINE: message` when a line failed.
+  function report(lines = session.lineCount(), milliseconds = undefined) {
+    appendOutput(session.takePrinted());
+    showFiles();
+    const state = session.state();
+    if (state === "stopped") appendOutput(session.message() + "\n", "error");
+    const time = milliseconds === undefined ? "" : ` in ${milliseconds.toFixed(1)} ms`;
+    if (state === "stopped") setStatus(`stopped${time}, status ${session.status()}`, "stopped");
+    else if (state === "finished") setStatus(`ran ${lines} lines${time}`, "done");
+    else setStatus(`line ${session.nextLine()} of ${session.lineCount()} next`, "stepping");
+  }
+
+  function run() {
+    showEditor();
+    newSession();
+    const start = performance.now();
+    session.runToEnd();
+    const milliseconds = performance.now() - start;
+    draw();
+    report(session.lineCount(), milliseconds);
+  }
+
+  // The step mode: the script as a listing, the line that ran and the next one marked.
+  function showListing() {
+    if (!ui.listing.hidden) return;
+    ui.listing.textContent = "";
+    for (const text of ui.editor.value.split("\n")) {
+      const item = document.createElement("li");
+      item.textContent = text || " ";
+      if (text.trim() && !text.trim().startsWith("#")) item.classList.add("code");
+      ui.listing.append(item);
+    }
+    ui.editor.hidden = true;
+    ui.listing.hidden = false;
+  }
+
+  function showEditor() {
+    ui.listing.hidden = true;
+    ui.editor.hidden = false;
+  }
+
+  function markLines() {
+    for (const item of ui.listing.querySelectorAll(".ran, .next, .failed")) item.classList.remove("ran", "next", "failed");
+    const items = ui.listing.children;
+    const stopped = session.state() === "stopped";
+    if (lastRan > 0 && items[lastRan - 1]) items[lastRan - 1].classList.add(stopped ? "failed" : "ran");
+    const next = items[session.nextLine() - 1];
+    if (!stopped && session.running() && next) {
+      next.classList.add("next");
+      next.scrollIntoView({ block: "center" });
+    }
+  }
+
+  function stepOnce() {
+    const result = session.step();
+    if (result.line > 0) lastRan = result.line;
+  }
+
+  function step() {
+    if (!session || !session.running() || ui.listing.hidden) {
+      showListing();
+      newSession();
+      draw();
+      markLines();
+      report();
+      if (!session.running()) return;
+    }
+    stepOnce();
+    draw();
+    markLines();
+    report();
+  }
+
+  // One call per frame, as the viewer's `r`.
+  function play() {
+    if (!session || !session.running() || ui.listing.hidden) step();
+    playing = true;
+    const frame = () => {
+      if (!playing || !session || !session.running()) {
+        playing = false;
+        return;
+      }
+      step();
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }
+
+  function finish() {
+    if (!session || !session.running() || ui.listing.hidden) {
+      run();
+      return;
+    }
+    playing = false;
+    const start = performance.now();
+    session.runToEnd();
+    const milliseconds = performance.now() - start;
+    lastRan = session.state() === "stopped" ? lastRan : 0;
+    draw();
+    markLines();
+    report(session.lineCount(), milliseconds);
+  }
+
+  function save() {
+    ui.canvas.toBlob((blob) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = scriptName.replace(/\.[^.]*$/, "") + ".png";
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, "image/png");
+  }
+
+  function load(text, name) {
+    endSession();
+    showEditor();
+    ui.editor.value = text;
+    scriptName = name;
+    ui.name.textContent = name;
+  }
+
+  // A capture (or any call script) from a file: loaded and replayed.
+  async function replayFile(file) {
+    if (!file) return;
+    load(await file.text(), file.name);
+    ui.example.value = "";
+    run();
+  }
+
+  function pickExample() {
+    const example = PLANAR16_EXAMPLES.find((e) => e.name === ui.example.value);
+    if (!example) return;
+    load(example.text, example.name);
+    run();
+  }
+
+  function setUp() {
+    for (const example of PLANAR16_EXAMPLES) ui.example.add(new Option(example.name, example.name));
+    ui.example.add(new Option("(your script)", ""));
+    ui.example.value = PLANAR16_EXAMPLES.some((e) => e.name === "showcase.calls") ? "showcase.calls" : PLANAR16_EXAMPLES[0].name;
+    ui.example.addEventListener("change", pickExample);
+    ui.open.addEventListener("change", () => replayFile(ui.open.files[0]).finally(() => { ui.open.value = ""; }));
+    ui.run.addEventListener("click", run);
+    ui.step.addEventListener("click", step);
+    ui.play.addEventListener("click", play);
+    ui.finish.addEventListener("click", finish);
+    ui.edit.addEventListener("click", () => { playing = false; showEditor(); ui.editor.focus(); });
+    ui.save.addEventListener("click", save);
+    ui.editor.addEventListener("input", () => { if (session) endSession(); });
+    ui.editor.addEventListener("keydown", (e) => {
+      if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) { e.preventDefault(); run(); }
+    });
+    // The viewer's keys, outside the editor.
+    document.addEventListener("keydown", (e) => {
+      if (e.target === ui.editor || e.target instanceof HTMLSelectElement || e.ctrlKey || e.metaKey || e.altKey) return;
+      const action = { " ": step, r: play, e: finish, s: save }[e.key];
+      if (action) { e.preventDefault(); action(); }
+    });
+    let depth = 0;
+    document.addEventListener("dragenter", (e) => { e.preventDefault(); depth++; ui.drop.hidden = false; });
+    document.addEventListener("dragleave", () => { if (--depth <= 0) { depth = 0; ui.drop.hidden = true; } });
+    document.addEventListener("dragover", (e) => e.preventDefault());
+    document.addEventListener("drop", (e) => {
+      e.preventDefault();
+      depth = 0;
+      ui.drop.hidden = true;
+      replayFile(e.dataTransfer.files[0]);
+    });
+    pickExample();
+  }
+
+  createPlanar16().then((m) => {
+    module = m;
+    setUp();
+  }, (error) => setStatus(`the driver did not load: ${error}`, "stopped"));
+})();

@@ -1,0 +1,147 @@
+// The page against the native runner: every example run on the page in headless
+// Chromium gives the canvas pixels of `planar16 run`'s PNG byte for byte, and the same
+// printed lines; so do a capture opened through the file picker, a script dropped on
+// the page, a bad script (its `SCRIPT:LINE: message` and the screen as it stood) and a
+// script stepped one call at a time. The page loads nothing but its own files.
+//   node page-pixels.cjs PAGE_DIR PLANAR16 EXAMPLES_DIR CHROMIUM [--screenshot FILE]
+// --screenshot also writes a picture of the page (docs/web/page.png).
+"use strict";
+const assert = require("assert/strict");
+const { spawnSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { pathToFileURL } = require("url");
+const { PNG } = require("pngjs");
+const { launch } = require("./browser.cjs");
+
+const [pageDir, runnerPath, examplesDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const [chromium, ...rest] = process.argv.slice(5);
+const screenshotAt = rest[0] === "--screenshot" ? rest[1] : null;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "planar16-page-"));
+
+// `planar16 run NAME --png` in the script's folder, so that messages name it as the page does.
+function runNative(file) {
+  const png = path.join(work, path.basename(file) + ".png");
+  const run = spawnSync(runnerPath, ["run", path.basename(file), "--png", png, "--quiet"],
+    { cwd: path.dirname(file), encoding: "utf8" });
+  if (run.error) throw run.error;
+  const image = PNG.sync.read(fs.readFileSync(png));
+  assert.equal(image.width * image.height, 1024 * 768);
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr, rgba: Buffer.from(image.data) };
+}
+
+// What the page shows once its run has ended.
+async function pageResult(page) {
+  await page.waitForFunction(() => ["done", "stopped"].includes(document.getElementById("status").dataset.run));
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000) binary += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    const output = document.getElementById("output");
+    return {
+      rgba: btoa(binary),
+      printed: [...output.childNodes].filter((n) => !n.classList?.contains("error")).map((n) => n.textContent).join(""),
+      errors: [...output.querySelectorAll(".error")].map((n) => n.textContent).join(""),
+      status: document.getElementById("status").textContent,
+    };
+  });
+}
+
+function compare(what, shown, native, timed = true) {
+  const rgba = Buffer.from(shown.rgba, "base64");
+  assert.equal(rgba.length, native.rgba.length, `${what}: canvas size`);
+  if (!rgba.equals(native.rgba)) {
+    let first = 0;
+    while (rgba[first] === native.rgba[first]) ++first;
+    const pixel = first >> 2;
+    assert.fail(`${what}: the canvas differs from the native PNG first at (${pixel % 1024}, ${pixel >> 10})`);
+  }
+  assert.equal(shown.printed, native.stdout, `${what}: printed lines`);
+  assert.equal(shown.errors, native.stderr, `${what}: messages`);
+  if (timed) assert.match(shown.status, /in \d+(\.\d+)? ms/, `${what}: the run's time is shown`);
+  console.log(`ok   ${what} (${shown.status})`);
+}
+
+async function main() {
+  const examples = fs.readdirSync(examplesDir).filter((f) => f.endsWith(".calls")).sort();
+  assert.ok(examples.length > 0, "no examples");
+  const { browser, close } = await launch(chromium);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1920, height: 1080 });
+    const foreign = [];
+    const problems = [];
+    page.on("request", (r) => { if (!r.url().startsWith("file://") && !r.url().startsWith("data:") && !r.url().startsWith("blob:")) foreign.push(r.url()); });
+    page.on("pageerror", (e) => problems.push(String(e)));
+    page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+    await page.goto(pathToFileURL(path.join(pageDir, "index.html")).href);
+    await page.waitForFunction(() => document.getElementById("status").dataset.run !== "loading");
+
+    const listed = await page.$$eval("#example option", (options) => options.map((o) => o.value).filter(Boolean));
+    assert.deepEqual([...listed].sort(), examples, "the page lists every example");
+    for (const name of examples) {
+      await page.select("#example", name);
+      compare(`example ${name}`, await pageResult(page), runNative(path.join(examplesDir, name)));
+    }
+
+    // A capture through the file picker, replayed as it opens.
+    const capture = path.join(examplesDir, "host_program.calls");
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("label[for=open]")]);
+    await chooser.accept([capture]);
+    await page.waitForFunction(() => document.getElementById("script-name").textContent === "host_program.calls");
+    compare("capture opened", await pageResult(page), runNative(capture));
+
+    // A script that fails on its fourth line, dropped on the page.
+    const bad = path.join(work, "bad.calls");
+    fs.writeFileSync(bad, "enter_graphics 1\nset_clip 0 0 1023 767\nfill_rect 10 10 200 100\nline 1 2 three\nline 0 0 9 9\n");
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], "bad.calls", { type: "text/plain" }));
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, fs.readFileSync(bad, "utf8"));
+    await page.waitForFunction(() => document.getElementById("script-name").textContent === "bad.calls");
+    const badNative = runNative(bad);
+    assert.equal(badNative.status, 2);
+    compare("bad script dropped", await pageResult(page), badNative);
+
+    // Stepping: one call per step, the next line marked, the same screen at the end.
+    await page.select("#example", "hello.calls");
+    await pageResult(page);
+    await page.click("#step");
+    const marks = await page.evaluate(() => ({
+      ran: [...document.querySelectorAll("#listing li")].findIndex((li) => li.classList.contains("ran")) + 1,
+      next: [...document.querySelectorAll("#listing li")].findIndex((li) => li.classList.contains("next")) + 1,
+      lines: document.getElementById("listing").children.length,
+    }));
+    assert.deepEqual(marks, { ran: 6, next: 8, lines: 24 }, "the first step runs line 6 and marks line 8");
+    for (let steps = 1; await page.$eval("#status", (s) => s.dataset.run === "stepping"); ++steps) {
+      assert.ok(steps < 100, "stepping does not end");
+      await page.click("#step");
+    }
+    const stepped = await pageResult(page);
+    const native = runNative(path.join(examplesDir, "hello.calls"));
+    compare("hello.calls stepped", stepped, native, false);
+
+    // The picture of the page in docs/: the showcase, stepped part of the way.
+    if (screenshotAt) {
+      await page.setViewport({ width: 1680, height: 940 });
+      await page.select("#example", "showcase.calls");
+      await pageResult(page);
+      for (let i = 0; i < 75; ++i) await page.click("#step");
+      await page.screenshot({ path: screenshotAt });
+      console.log(`wrote ${screenshotAt}`);
+    }
+    assert.deepEqual(foreign, [], "the page loaded something other than its own files");
+    assert.deepEqual(problems, [], "errors on the page");
+  } finally {
+    await close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e.message || e);
+  process.exit(1);
+});
