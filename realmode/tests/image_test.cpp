@@ -143,7 +143,7 @@ struct CallOutcome {
   std::string name;
   bool returned;
   uint16_t bytes_removed;
-  uint16_t ax;
+  uint16_t ax, dx;
   std::string error;
 };
 
@@ -154,7 +154,7 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
   auto run = [&](std::string_view name, std::vector<uint16_t> words) {
     const int slot = find_operation(name);
     const auto r = m.call(slot, words);
-    out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.error});
+    out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.cpu.dx, r.error});
   };
   auto far = [&](std::vector<uint8_t> bytes) {
     const FarAddress at = m.place(bytes);
@@ -205,6 +205,7 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
   run("set_cursor_style", {0, 12});
   run("place_cursor", {1, 512, 384});
   run("read_band", join({{200}, {16}, far(std::vector<uint8_t>(12, 0xFF))}));
+  run("get_scratch_buffer", {});
   run("get_colour", {});
   run("get_scale", {});
   return out;
@@ -222,7 +223,13 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_TRUE(got[i].returned) << got[i].name << ": " << got[i].error;
     EXPECT_EQ(got[i].bytes_removed, want[i].bytes_removed) << got[i].name;
-    if (got[i].name.starts_with("get_")) {
+    if (got[i].name == "get_scratch_buffer") {
+      // The band read back: the same bytes, wherever DOS put each driver's buffer.
+      std::vector<uint8_t> a(0x4000), b(0x4000);
+      m.pc().memory().copy_out({got[i].dx, got[i].ax}, a);
+      native.pc().memory().copy_out({want[i].dx, want[i].ax}, b);
+      EXPECT_EQ(a, b) << "the ScratchBuffer";
+    } else if (got[i].name.starts_with("get_")) {
       EXPECT_EQ(got[i].ax & 0xFF, want[i].ax & 0xFF) << got[i].name;
     }
   }

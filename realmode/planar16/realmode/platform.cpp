@@ -218,4 +218,17 @@ void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrit
   }
 }
 
+void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  if (out.empty()) return;
+  for (int map = 3; map >= 0; --map) {
+    write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);
+    write_port(kGraphicsDataPort, static_cast<uint8_t>(map));
+    load_gs(segment);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const uint8_t value = *gs_byte(static_cast<uint16_t>(offset + i));
+      out[i] = map == 3 ? value : static_cast<uint8_t>(out[i] | value);
+    }
+  }
+}
+
 }  // namespace planar16::realmode

@@ -60,6 +60,9 @@ class PortAdapter final : public VideoAdapter {
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
   void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) override;
+  // One read map at a time over all the bytes: the same bytes and the same latches at
+  // the end (the last read is map 0 at the last byte) with four register writes in all.
+  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
 };
 
 }  // namespace planar16::realmode
