@@ -79,6 +79,7 @@ ImageMachine::ImageMachine(const std::vector<uint8_t>& image, uint16_t block_par
   check(uc_hook_add(uc_, &h, UC_HOOK_MEM_READ_AFTER | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access), this,
                     1, 0),
         "hook memory");
+  check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_instruction), this, 1, 0), "hook code");
   check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0), "hook int");
   check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&on_in), this, 1, 0, UC_X86_INS_IN), "hook in");
   check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&on_out), this, 1, 0, UC_X86_INS_OUT),
@@ -132,6 +133,7 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
 
   ImageCall r;
   in_driver_ = true;
+  instructions_ = 0;
   const size_t violations_before = violations_.size();
   const uc_err status = uc_emu_start(uc_, target.linear(), FarAddress{host_segment_, 0}.linear(), 0, kMostInstructions);
   in_driver_ = false;
@@ -144,6 +146,7 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
     r.cpu.*field = static_cast<uint16_t>(reg(id));
   }
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
+  r.instructions = instructions_;
   if (status != UC_ERR_OK) {
     r.error = std::string("stopped at ") + hex(r.cpu.cs, 4) + ":" + hex(r.cpu.ip, 4) + " (AX " + hex(r.cpu.ax, 4) +
               "): " + uc_strerror(status);
@@ -164,6 +167,10 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   if (r.error.empty() && violations_.size() != violations_before) r.error = violations_[violations_before];
   r.returned = r.error.empty();
   return r;
+}
+
+void ImageMachine::on_instruction(uc_engine*, uint64_t, uint32_t, void* self) {
+  ++static_cast<ImageMachine*>(self)->instructions_;
 }
 
 void ImageMachine::on_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {

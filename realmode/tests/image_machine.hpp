@@ -27,7 +27,7 @@ struct ImageCall {
   bool returned = false;
   std::string error;
   uint16_t bytes_removed = 0;
-  uint64_t instructions = 0;
+  uint64_t instructions = 0;  // that the processor executed, each repetition of a REP counted
 };
 
 // How much of its data segment's stack and heap the image has used so far, from the
@@ -66,6 +66,7 @@ class ImageMachine {
   static constexpr uint16_t kRecordStart = 0x0010;
   static constexpr uint16_t kStackTop = 0xFFF0;
 
+  static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
   static void on_access(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
   static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
   static uint32_t on_in(uc_engine* uc, uint32_t port, int size, void* self);
@@ -90,6 +91,7 @@ class ImageMachine {
   std::vector<std::pair<uint16_t, uint16_t>> driver_blocks_;  // segment, paragraphs
   std::vector<std::string> violations_;
   bool in_driver_ = false;
+  uint64_t instructions_ = 0;
 };
 
 }  // namespace planar16::image_test

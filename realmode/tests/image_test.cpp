@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -155,6 +156,9 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
     const int slot = find_operation(name);
     const auto r = m.call(slot, words);
     out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.cpu.dx, r.error});
+    if constexpr (std::is_same_v<Machine, ImageMachine>) {
+      if (std::getenv("PLANAR16_SHOW_COUNTS")) std::printf("%-20s %10llu\n", std::string(name).c_str(), (unsigned long long)r.instructions);
+    }
   };
   auto far = [&](std::vector<uint8_t> bytes) {
     const FarAddress at = m.place(bytes);
