@@ -12,12 +12,9 @@
 // (result, CS:IP and SP of the far return), and the program resumes at the new CS:IP.
 // Unicorn 2.0 ends the emulation run once the hook returns, so the run loop starts it
 // again there; newer versions carry on by themselves, which the loop allows for too.
-#include <unicorn/unicorn.h>
-
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,15 +22,9 @@
 #include "planar16/driver.hpp"
 #include "planar16/host/call_capture.hpp"
 #include "planar16/pc/emulated_pc.hpp"
+#include "planar16/unicorn/machine.hpp"
 
 namespace planar16::unicorn {
-
-// The processor stopped where it must not: an invalid instruction that is no gate, an
-// interrupt or DOS function not served, a Unicorn error, a program that runs on and on.
-class UnicornError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class UnicornPc {
  public:
@@ -72,19 +63,10 @@ class UnicornPc {
   void open_file(CpuState& cpu);
   void read_file(CpuState& cpu);
   void exit_program(uint8_t code);
-  void fail(std::string why);
-
-  CpuState read_registers() const;
-  void write_registers(const CpuState& cpu);
-  void set_carry(bool carry);
-  uint16_t read_register(int id) const;
-  void write_register(int id, uint16_t value);
 
   pc::EmulatedPc pc_;
   Driver driver_;
-  uc_engine* uc_ = nullptr;
-  uc_hook invalid_hook_ = 0;
-  uc_hook interrupt_hook_ = 0;
+  Machine machine_;
   host::CallCapture* capture_ = nullptr;
   std::function<void(uint16_t, CpuState&)> observer_;
 
@@ -93,7 +75,6 @@ class UnicornPc {
   bool running_ = false;
   bool gate_ran_ = false;  // in the current emulation run
   uint8_t exit_code_ = 0;
-  std::string fault_;
   bool file_open_ = false;
   size_t file_position_ = 0;
 };

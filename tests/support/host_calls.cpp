@@ -36,7 +36,7 @@ FarAddress far_input(host::Host& host, ByteReader& in) {
       const std::span<const uint8_t> record = in.bytes(in.word() % kLongestRecord);
       return host.place(record);
     }
-    case kScratch: return host.driver().graphics.scratch_start;
+    case kScratch: return host.graphics_state().scratch_start;
     case kLandmark: break;
   }
   const uint16_t segment = landmark_segment(host, in.byte());

@@ -1,6 +1,8 @@
 #include "planar16/host/host.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace planar16::host {
 namespace {
@@ -25,6 +27,17 @@ void push_far(Words& words, FarAddress address) {
   words.push_back(address.offset);
 }
 
+DriverImage image_from_file(std::vector<uint8_t> bytes) {
+  constexpr size_t kMostBytes = 0xA0000;  // what one DOS block of a 640 KB PC could hold
+  if (bytes.size() < kDescriptionOffset) {
+    throw HostError("an image holds at least its header and OperationTable (" + std::to_string(kDescriptionOffset) +
+                    " bytes); this one has " + std::to_string(bytes.size()));
+  }
+  if (bytes.size() > kMostBytes) throw HostError("the image does not fit in a 640 KB PC");
+  const auto paragraphs = static_cast<uint16_t>((bytes.size() + 15) / 16);
+  return {std::move(bytes), {kDescriptionPointerOffset + 2}, paragraphs};
+}
+
 Host::Host(HostOptions options) : driver_(pc_.platform()) {
   pc::DosArena& dos = pc_.dos();
   const DosAllocation host_block = dos.allocate_memory(kHostParagraphs);
@@ -33,15 +46,62 @@ Host::Host(HostOptions options) : driver_(pc_.platform()) {
   dos.set_current_owner(host_segment_);
   pc_.memory().write8({host_segment_, kHostReturnOffset}, kHalt);
   record_top_ = kRecordStart;
-  pc_.cpu().set_gate_handler([this](CpuState& cpu, uint16_t gate) {
-    const bool known = capture_ ? capture_->execute_gate(driver_, cpu, gate) : driver_.execute_gate(cpu, gate);
-    if (!known && !unknown_gate_) unknown_gate_ = gate;
-  });
+  runs_image_ = options.image != nullptr;
+  pc::FarCallCpu::GateHandler gates;
+  if (!runs_image_) gates = [this](CpuState& cpu, uint16_t gate) { run_gate(cpu, gate); };
+  if (options.processor) {
+    processor_ = options.processor(pc_, gates);
+    cpu_ = processor_.get();
+  } else {
+    if (runs_image_) throw HostError("an image of real code needs a processor that runs it");
+    pc_.cpu().set_gate_handler(gates);
+    cpu_ = &pc_.cpu();
+  }
+  if (runs_image_) state_map_at_ = find_state_map(options.image->bytes);
   load_driver(options);
 }
 
+void Host::run_gate(CpuState& cpu, uint16_t gate) {
+  const bool known = capture_ ? capture_->execute_gate(driver_, cpu, gate) : driver_.execute_gate(cpu, gate);
+  if (!known && !unknown_gate_) unknown_gate_ = gate;
+}
+
+Driver& Host::driver() {
+  if (runs_image_) throw HostError("the driver runs as an image of real code: its variables are in its memory");
+  return driver_;
+}
+
+template <typename State>
+State Host::read_linear(uint32_t address) const {
+  static_assert(std::is_trivially_copyable_v<State>);
+  std::array<uint8_t, sizeof(State)> bytes{};
+  pc_.memory().copy_out({static_cast<uint16_t>(address >> 4), static_cast<uint16_t>(address & 0xF)}, bytes);
+  State state;
+  std::memcpy(&state, bytes.data(), sizeof state);
+  return state;
+}
+
+// Before the image has made its driver object, the variables are what it makes them.
+template <typename State>
+State Host::image_variable(uint16_t StateMap::*offset) const {
+  if (!state_map_at_) throw HostError("the image does not say where it keeps its drawing state");
+  const uint32_t record = (uint32_t{code_segment_} << 4) + *state_map_at_;
+  const auto map = read_linear<StateMap>(record);
+  if (map.self == 0) return State{};
+  if (!same_layout(map)) throw HostError("the image lays out its drawing state otherwise than this build");
+  return read_linear<State>(record - map.self + map.*offset);
+}
+
+DrawingState Host::drawing_state() const {
+  return runs_image_ ? image_variable<DrawingState>(&StateMap::drawing) : driver_.drawing;
+}
+
+GraphicsModeState Host::graphics_state() const {
+  return runs_image_ ? image_variable<GraphicsModeState>(&StateMap::graphics) : driver_.graphics;
+}
+
 void Host::load_driver(const HostOptions& options) {
-  const DriverImage& image = driver_image();
+  const DriverImage& image = options.image ? *options.image : driver_image();
   pc::DosArena& dos = pc_.dos();
   const uint16_t paragraphs = std::max(options.driver_block_paragraphs, image.load_paragraphs);
   const DosAllocation block = dos.allocate_memory(paragraphs);
@@ -127,7 +187,7 @@ CallResult Host::far_call(FarAddress target, std::span<const uint16_t> words) {
   }
   const uint16_t pushed_sp = cpu.sp;
   unknown_gate_.reset();
-  const pc::CallOutcome outcome = pc_.cpu().far_call(cpu, target);
+  const pc::CallOutcome outcome = cpu_->far_call(cpu, target);
   result.returned = outcome.ok() && !unknown_gate_;
   result.error = unknown_gate_ ? "the driver has no entry gate " + std::to_string(*unknown_gate_) : outcome.error;
   result.bytes_removed = static_cast<uint16_t>(cpu.sp - pushed_sp);

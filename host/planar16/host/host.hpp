@@ -10,6 +10,8 @@
 // (strings, point lists, bitmaps, result variables), which `begin_call` empties before
 // each call.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,17 +21,34 @@
 #include "planar16/driver.hpp"
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
+#include "planar16/entry/state_map.hpp"
 #include "planar16/host/call_capture.hpp"
 #include "planar16/pc/emulated_pc.hpp"
 
 namespace planar16::host {
 
+// Makes the processor that runs the host's far calls once the PC is there; `gates`
+// runs the native image's gates (empty for an image of real code).
+using ProcessorMaker = std::function<std::unique_ptr<pc::FarCallProcessor>(pc::EmulatedPc& pc,
+                                                                         pc::FarCallCpu::GateHandler gates)>;
+
 struct HostOptions {
-  // Size of the block the image is loaded into (the handshake may shrink it).
+  // Size of the block the image is loaded into (the handshake may shrink it); at least
+  // the image's own paragraphs.
   uint16_t driver_block_paragraphs = kResidentParagraphs;
   // Largest free DOS block left once host and driver are loaded; none = all there is.
   std::optional<uint16_t> free_paragraphs;
+  // The image to load; none: the native driver's, whose gates run the Driver this host
+  // holds. Any other is an image of real x86 code and needs a `processor` that runs it.
+  std::shared_ptr<const DriverImage> image = nullptr;
+  // None: the emulated PC's own far-call processor, which runs the native image only.
+  ProcessorMaker processor = nullptr;
 };
+
+// An image file as a host loads it: its bytes are the code segment, and the segment
+// word of the description pointer is fixed up. Throws HostError for a file too short
+// to hold the header and OperationTable, or too large for one DOS block.
+DriverImage image_from_file(std::vector<uint8_t> bytes);
 
 // A bad set-up request (more free memory asked for than the machine has).
 class HostError : public std::runtime_error {
@@ -74,7 +93,14 @@ class Host {
 
   pc::EmulatedPc& pc() { return pc_; }
   const pc::EmulatedPc& pc() const { return pc_; }
-  Driver& driver() { return driver_; }
+  // The native driver; throws HostError when the host loaded an image of real code,
+  // whose variables are in its own memory.
+  Driver& driver();
+  bool runs_image() const { return runs_image_; }
+  // The drawing state and the graphics mode's variables as they stand, wherever the
+  // driver keeps them. Throws HostError for an image that does not say where.
+  DrawingState drawing_state() const;
+  GraphicsModeState graphics_state() const;
   uint16_t host_segment() const { return host_segment_; }
   uint16_t code_segment() const { return code_segment_; }
 
@@ -113,9 +139,18 @@ class Host {
  private:
   void load_driver(const HostOptions& options);
   void leave_free(uint16_t paragraphs);
+  void run_gate(CpuState& cpu, uint16_t gate);
+  template <typename State>
+  State read_linear(uint32_t address) const;
+  template <typename State>
+  State image_variable(uint16_t StateMap::*offset) const;
 
   pc::EmulatedPc pc_;
   Driver driver_;
+  bool runs_image_ = false;
+  std::optional<uint32_t> state_map_at_;  // where an image of real code says where its variables are
+  std::unique_ptr<pc::FarCallProcessor> processor_;  // none: the PC's own
+  pc::FarCallProcessor* cpu_ = nullptr;
   uint16_t host_segment_ = 0;
   uint16_t code_segment_ = 0;
   uint16_t record_top_ = 0;

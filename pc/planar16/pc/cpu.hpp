@@ -28,7 +28,17 @@ struct CallOutcome {
   bool ok() const { return error.empty(); }
 };
 
-class FarCallCpu {
+// Whatever runs a host's far call: the processor below for the native image, a real
+// x86 processor for an image of real code.
+class FarCallProcessor {
+ public:
+  virtual ~FarCallProcessor() = default;
+  // Pushes regs.cs then regs.ip (the return point) on SS:SP, jumps to `target` and runs
+  // until CS:IP is the return point again; `regs` holds the registers it stopped with.
+  virtual CallOutcome far_call(planar16::CpuState& regs, planar16::FarAddress target) = 0;
+};
+
+class FarCallCpu final : public FarCallProcessor {
  public:
   using GateHandler = std::function<void(planar16::CpuState&, uint16_t gate)>;
 
@@ -39,9 +49,7 @@ class FarCallCpu {
 
   void set_gate_handler(GateHandler handler) { gate_handler_ = std::move(handler); }
 
-  // Pushes regs.cs then regs.ip (the return point) on SS:SP, jumps to `target` and runs
-  // until CS:IP is the return point again.
-  CallOutcome far_call(planar16::CpuState& regs, planar16::FarAddress target);
+  CallOutcome far_call(planar16::CpuState& regs, planar16::FarAddress target) override;
 
  private:
   enum class Step { next, not_code, no_handler };

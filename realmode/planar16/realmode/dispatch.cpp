@@ -5,6 +5,7 @@
 #include <new>
 
 #include "planar16/driver.hpp"
+#include "planar16/entry/state_map.hpp"
 #include "planar16/realmode/platform.hpp"
 #include "planar16/realmode/runtime.hpp"
 
@@ -39,6 +40,18 @@ constinit PortAdapter adapter;
 
 alignas(Driver) unsigned char driver_storage[sizeof(Driver)];
 Driver* driver;  // made at the first handshake (.bss is clear by then)
+// Tells a harness where the drawing state is; kept though nothing here reads it.
+[[gnu::used]] constinit StateMap state_map;
+
+uint16_t data_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+void fill_state_map(const Driver& d) {
+  state_map.drawing = data_offset(&d.drawing);
+  state_map.graphics = data_offset(&d.graphics);
+  state_map.drawing_bytes = sizeof d.drawing;
+  state_map.graphics_bytes = sizeof d.graphics;
+  state_map.self = data_offset(&state_map);
+}
 
 uint16_t low_word(uint32_t v) { return static_cast<uint16_t>(v); }
 uint32_t with_low_word(uint32_t v, uint16_t low) { return (v & 0xFFFF0000u) | low; }
@@ -59,6 +72,7 @@ void rm_dispatch() {
   if (driver == nullptr) {
     const auto resident = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__resident_paragraphs));
     driver = new (driver_storage) Driver(Platform{memory, dos, bios, adapter}, resident);
+    fill_state_map(*driver);
   }
   HostRegisters& h = rm_host;
   CpuState cpu;

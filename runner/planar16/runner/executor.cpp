@@ -129,7 +129,7 @@ void Executor::run_directive(const ScriptLine& line) {
 
 void Executor::run_state(const ScriptLine& line) {
   check_count(".state", line.arguments.size(), 0, "");
-  const DrawingState& s = host_.driver().drawing;
+  const DrawingState s = host_.drawing_state();
   out_ << "state: colour=" << unsigned{s.colour} << " scale=" << s.scale << " table_scale=" << s.table_scale
        << " cp=" << s.cp_x << ',' << s.cp_y << " clip=" << s.clip_xmin << ',' << s.clip_ymin << ','
        << s.clip_xmax << ',' << s.clip_ymax << " origin=" << s.origin_x << ',' << s.origin_y << '\n';
@@ -261,6 +261,6 @@ void Executor::print_call(const OperationInfo& info, const host::CallResult& res
   out_ << info.name << ": " << host::call_outcome(info, result.cpu, outputs, host_.pc().memory()) << '\n';
 }
 
-FarAddress Executor::scratch_address() const { return host_.driver().graphics.scratch_start; }
+FarAddress Executor::scratch_address() const { return host_.graphics_state().scratch_start; }
 
 }  // namespace planar16::runner

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -12,10 +13,17 @@
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
+#ifndef PLANAR16_IMAGES
+#define PLANAR16_IMAGES 0
+#endif
+#if PLANAR16_IMAGES
+#include "planar16/unicorn/image_cpu.hpp"
+#endif
 
 namespace planar16::runner {
 
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
+       planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
        planar16 --help
 
@@ -30,6 +38,9 @@ options:
   --request N           host_request word of the handshake (default A55Ah)
   --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
                         (default: what a 640 KB machine leaves)
+  --image FILE          load FILE, a driver image of real x86 code (planar16.drv),
+                        instead of the built-in driver, and run it on Unicorn's x86:
+                        the same calls, prints and files
   --quiet               do not say where each file was written
   -h, --help            show this text
 
@@ -188,19 +199,58 @@ bool check_screen_files(const RunOptions& options, std::ostream& err) {
   return true;
 }
 
+bool runs_images() { return PLANAR16_IMAGES != 0; }
+
+namespace {
+
+// The host options for an image file; false, with the message, when it cannot be run.
+bool load_image(const std::string& path, host::HostOptions& host_options, std::ostream& err) {
+  if (!runs_images()) {
+    err << "planar16: --image: this build cannot run driver images: it needs Unicorn (Debian: libunicorn-dev) "
+           "when CMake configures it\n";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  if (!file.is_open() || file.bad()) {
+    err << "planar16: cannot read image " << quoted(path) << ": " << std::strerror(errno) << '\n';
+    return false;
+  }
+  try {
+    host_options.image = std::make_shared<const DriverImage>(host::image_from_file(std::move(bytes)));
+  } catch (const host::HostError& e) {
+    err << "planar16: image " << quoted(path) << ": " << e.what() << '\n';
+    return false;
+  }
+#if PLANAR16_IMAGES
+  host_options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
+    return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
+  };
+#endif
+  return true;
+}
+
+}  // namespace
+
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (!check_screen_files(options, err)) return kExitBadInput;
   FileWriter& disk = files_of(options);
   ReportingFileWriter reporting(disk, err);
   FileWriter& files = options.quiet ? disk : reporting;
+  host::HostOptions host_options;
+  host_options.free_paragraphs = options.free_paragraphs;
+  if (options.image_path && !load_image(*options.image_path, host_options, err)) return kExitBadInput;
   std::unique_ptr<host::Host> host;
   try {
-    host = std::make_unique<host::Host>(host::HostOptions{.free_paragraphs = options.free_paragraphs});
+    host = std::make_unique<host::Host>(host_options);
   } catch (const host::HostError& e) {
     if (options.free_paragraphs) {
       err << "planar16: --free-paragraphs " << *options.free_paragraphs << ": " << e.what() << '\n';
       return kExitBadInput;
     }
+    err << "planar16: internal fault: " << e.what() << '\n';
+    return kExitFault;
+  } catch (const std::exception& e) {
     err << "planar16: internal fault: " << e.what() << '\n';
     return kExitFault;
   }
@@ -236,12 +286,14 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
       options.quiet = true;
       continue;
     }
-    const bool takes_value = arg == "--png" || arg == "--planes" || arg == "--request" || arg == "--free-paragraphs";
+    const bool takes_value = arg == "--png" || arg == "--planes" || arg == "--request" ||
+                             arg == "--free-paragraphs" || arg == "--image";
     if (takes_value) {
       if (i + 1 >= args.size()) throw CommandLineError{std::string(arg) + " needs a value"};
       const std::string_view value = args[++i];
       if (arg == "--png") options.png_path = std::string(value);
       if (arg == "--planes") options.planes_path = std::string(value);
+      if (arg == "--image") options.image_path = std::string(value);
       if (arg == "--request") options.request = option_number(arg, value, kWordMin, kWordMax);
       if (arg == "--free-paragraphs") options.free_paragraphs = option_number(arg, value, 0, 65535);
     } else if (arg.size() > 1 && arg.starts_with('-')) {

@@ -40,6 +40,7 @@ struct RunOptions {
   std::optional<std::string> planes_path;
   uint16_t request = kRequestColourCount;
   std::optional<uint16_t> free_paragraphs;
+  std::optional<std::string> image_path;  // an image of real x86 code, run on Unicorn
   bool quiet = false;            // no "wrote FILE" notes
   FileWriter* files = nullptr;  // where the files go; none: disk_files()
 };
@@ -60,6 +61,9 @@ bool check_screen_files(const RunOptions& options, std::ostream& err);
 // Runs `script` and returns the exit status. Call output goes to `out` (with the text
 // the driver prints through DOS), messages and the notes of the files written to `err`.
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Whether this build runs images of real code (`--image`): it needs Unicorn.
+bool runs_images();
 
 // A bad command line; the message says what is wrong.
 struct CommandLineError {

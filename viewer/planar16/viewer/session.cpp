@@ -114,7 +114,7 @@ std::string Session::take_printed() {
 }
 
 bool Session::cursor_allowed() const {
-  return state_ != SessionState::stopped && executor_->handshake_made() && host_->driver().graphics.graphics_active != 0;
+  return state_ != SessionState::stopped && executor_->handshake_made() && host_->graphics_state().graphics_active != 0;
 }
 
 void Session::move_pointer(std::optional<DevicePoint> p) {
@@ -135,7 +135,7 @@ void Session::hide_cursor() {
 // place_cursor hides the old cursor itself before it draws the new one.
 void Session::show_cursor() {
   if (!pointer_ || !cursor_allowed()) return;
-  const LogicalPoint at = logical_point(host_->driver().drawing, *pointer_);
+  const LogicalPoint at = logical_point(host_->drawing_state(), *pointer_);
   place_cursor(1, at.x, at.y);
   cursor_ = at;
 }

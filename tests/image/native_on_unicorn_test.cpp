@@ -1,0 +1,30 @@
+// The host harness with Unicorn's x86 making its far calls: the native image's jumps
+// and far returns run on the real processor and its gates reach the driver, and every
+// example prints and draws what it does with the emulated PC's own processor.
+#include <gtest/gtest.h>
+
+#include "image_support.hpp"
+
+namespace planar16::image_test {
+namespace {
+
+TEST(UnicornHost, TheNativeImageRunsEveryExampleAsTheEmulatedPcDoes) {
+  int examples = 0;
+  for (const auto& entry : fs::directory_iterator(PLANAR16_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".calls") continue;
+    ++examples;
+    const std::string script = file_text(entry.path());
+    unicorn::ImageCpu* cpu = nullptr;
+    const ScriptRun on_unicorn = run_script(script, unicorn_options(nullptr, &cpu));
+    const ScriptRun native = run_script(script, {});
+    EXPECT_EQ(on_unicorn.printed, native.printed) << entry.path();
+    EXPECT_TRUE(on_unicorn.planes == native.planes) << entry.path();
+    EXPECT_EQ(native.printed.find("line "), std::string::npos) << entry.path() << ": " << native.printed;
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_GT(cpu->most_instructions(), 0u);  // the jump at offset 0, the far returns
+  }
+  EXPECT_GE(examples, 7);
+}
+
+}  // namespace
+}  // namespace planar16::image_test

@@ -1,0 +1,62 @@
+#pragma once
+// Far calls into a driver image of real x86 code, run on Unicorn against the emulated
+// PC (see machine.hpp): the host harness's processor when it loads such an image.
+//
+// Each call enters as a 16-bit host would leave the processor: garbage in the high
+// halves of the 32-bit registers (ESP's among them) and the direction flag set, so an
+// image that relies on either is caught. Every memory access the image makes must lie
+// within the 64 KB of one of the segments loaded at that moment (CS, DS, ES, SS, FS,
+// GS): Unicorn, like QEMU, does not enforce real mode's segment limit, so a 32-bit
+// address past 64 KB would silently reach the next segment's memory. An access outside
+// them all ends the call with a fault that names it.
+//
+// With a gate handler, the image's native gates (0F FF and a gate number at the
+// gate's offset) run through it, so the native image runs here too.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "planar16/pc/cpu.hpp"
+#include "planar16/pc/emulated_pc.hpp"
+#include "planar16/unicorn/machine.hpp"
+
+namespace planar16::unicorn {
+
+class ImageCpu final : public pc::FarCallProcessor {
+ public:
+  using GateHandler = pc::FarCallCpu::GateHandler;
+
+  // Instructions one call may run before it counts as not returning: far more than
+  // any call makes, so a driver that loops is stopped within a minute or two.
+  static constexpr uint64_t kInstructionLimit = 2'000'000'000;
+
+  explicit ImageCpu(pc::EmulatedPc& pc, GateHandler gates = {});
+
+  pc::CallOutcome far_call(CpuState& regs, FarAddress target) override;
+
+  // x86 instructions the last call executed (native gates not counted).
+  uint64_t instructions() const { return instructions_; }
+  // The most any call has executed since the processor was made.
+  uint64_t most_instructions() const { return most_instructions_; }
+
+ private:
+  static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
+  static void on_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
+  static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
+  static bool on_invalid_instruction(uc_engine* uc, void* self);
+
+  void check_segments(bool write, uint32_t address, int size);
+  void serve_interrupt(uint8_t number);
+  bool run_gate();
+  void enter(const CpuState& regs);
+  std::string where() const;
+
+  pc::EmulatedPc& pc_;
+  Machine machine_;
+  GateHandler gates_;
+  uint64_t instructions_ = 0;
+  uint64_t most_instructions_ = 0;
+  bool gate_ran_ = false;
+};
+
+}  // namespace planar16::unicorn
