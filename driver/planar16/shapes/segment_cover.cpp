@@ -1,7 +1,7 @@
 #include "planar16/shapes/segment_cover.hpp"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <tuple>
 
@@ -18,79 +18,140 @@ constexpr int kLinesOfASlope = kScreenWidth + kScreenHeight - 1;
 
 int line_of(const DiagonalStretch& s) { return s.y_step > 0 ? s.c + kMaxColumn : kLinesOfASlope + s.c; }
 
+// A stretch's ends as words that sort along the lines: its line, then the column where
+// it opens (its first) or closes (one past its last), and under OR, in the lowest bit,
+// whether it closes, an opening before a closing at one column.
+constexpr int kColumnBits = 11;  // columns 0 … 1024
+constexpr uint32_t kPlace = ~uint32_t{1};
+constexpr uint32_t kClosing = 1;
+constexpr uint32_t kNoEnd = ~uint32_t{0};
+
+uint32_t end_at(int line, int x) { return (static_cast<uint32_t>(line) << kColumnBits | static_cast<uint32_t>(x)) << 1; }
+int line_of(uint32_t end) { return static_cast<int>(end >> (kColumnBits + 1)); }
+int16_t column_of(uint32_t end) { return static_cast<int16_t>((end >> 1) & ((1u << kColumnBits) - 1)); }
+
+// Pixels first … past − 1 of a line of the screen.
+void draw_stretch(Driver& d, int line, int16_t first, int16_t past) {
+  const bool rising = line < kLinesOfASlope;
+  const int c = rising ? line - kMaxColumn : line - kLinesOfASlope;
+  const auto row = [&](int x) { return wrap(rising ? c + x : c - x); };
+  const auto last = static_cast<int16_t>(past - 1);
+  draw_solid_segment(d, {{first, row(first)}, {last, row(last)}});
+}
+
+static_assert(std::has_single_bit(SegmentCover::kEndRoom), "the set's probe wraps by a mask");
+
+// The set's slot for an end: Fibonacci hashing spreads the neighbouring ends of a line.
+size_t home_slot(uint32_t end, size_t slots) { return static_cast<size_t>((uint64_t{end * 2654435769u} * slots) >> 32); }
+
 }  // namespace
 
 SegmentCover::SegmentCover(Driver& d) : d_(d), pairs_cancel_(d.video.raster_function == kFunctionXor) {
-  // A line adds at most kMostRuns stretches to fewer than kMostStretches: the room never
-  // grows past what is reserved here.
-  stretches_.reserve(kMostStretches + kMostRuns);
+  runs_.reserve(kMostRuns);
+  // Under OR the list is merged before a line's 2 × kMostRuns ends could overrun it.
+  if (pairs_cancel_) {
+    ends_.assign(kEndRoom, kNoEnd);
+  } else {
+    ends_.reserve(kEndRoom);
+  }
   others_.reserve(kMostOthers);
 }
 
 void SegmentCover::add(DeviceSegment s, uint32_t times) {
   if (times == 0 || (pairs_cancel_ && times % 2 == 0)) return;
-  if (!screen_diagonals(s, kMostRuns, stretches_)) {
+  runs_.clear();
+  if (!screen_diagonals(s, kMostRuns, runs_)) {
     others_.push_back(s);
     if (others_.size() < kMostOthers) return;
     merge_others(false);
     if (others_.size() >= kMostOthers / 2) merge_others(true);
     return;
   }
-  if (stretches_.size() < kMostStretches) return;
-  merge_stretches(false);
-  if (stretches_.size() >= kMostStretches / 2) merge_stretches(true);
+  if (pairs_cancel_) {
+    for (const DiagonalStretch& r : runs_) {
+      toggle_end(end_at(line_of(r), r.x_first));
+      toggle_end(end_at(line_of(r), r.x_last + 1));
+    }
+    return;
+  }
+  for (const DiagonalStretch& r : runs_) {
+    ends_.push_back(end_at(line_of(r), r.x_first));
+    ends_.push_back(end_at(line_of(r), r.x_last + 1) | kClosing);
+  }
+  if (ends_.size() + 2 * kMostRuns <= kEndRoom) return;
+  merge_end_list(false);
+  if (ends_.size() >= kEndRoom / 2) merge_end_list(true);
 }
 
 void SegmentCover::draw() {
   merge_others(true);
-  merge_stretches(true);
+  if (pairs_cancel_) {
+    draw_end_set();
+  } else {
+    merge_end_list(true);
+  }
 }
 
-void SegmentCover::draw_stretch(const DiagonalStretch& s) {
-  const auto row = [&](int16_t x) { return wrap(s.c + s.y_step * x); };
-  draw_solid_segment(d_, {{s.x_first, row(s.x_first)}, {s.x_last, row(s.x_last)}});
+// An end not in the set goes in; one in it leaves, and the ends after it in its probe
+// run move back so that every end stays reachable from its home slot. A set three
+// quarters full is drawn and emptied.
+void SegmentCover::toggle_end(uint32_t end) {
+  std::vector<uint32_t>& v = ends_;
+  const size_t mask = v.size() - 1;
+  size_t i = home_slot(end, v.size());
+  for (; v[i] != kNoEnd; i = (i + 1) & mask) {
+    if (v[i] != end) continue;
+    // Free slot i, then fill it from the run after it with an end whose home does not
+    // lie cyclically in (i, j].
+    for (size_t j = (i + 1) & mask; v[j] != kNoEnd; j = (j + 1) & mask) {
+      const size_t home = home_slot(v[j], v.size());
+      const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (stays) continue;
+      v[i] = v[j];
+      i = j;
+    }
+    v[i] = kNoEnd;
+    --end_count_;
+    return;
+  }
+  v[i] = end;
+  if (++end_count_ >= v.size() / 4 * 3) draw_end_set();
 }
 
-// The stretches sorted by line; along each line a count that goes up where a stretch
-// starts and down past its end says which pixels are set, and its runs of set pixels
-// replace the line's stretches (or are drawn). Under XOR a line's runs can outnumber
-// its stretches: a run with no room left before the next line's stretches is drawn.
-void SegmentCover::merge_stretches(bool draw_all) {
-  std::vector<DiagonalStretch>& v = stretches_;
-  std::sort(v.begin(), v.end(), [](const auto& p, const auto& q) { return line_of(p) < line_of(q); });
-  std::array<int16_t, kScreenWidth + 1> change{};
+// The set's ends in order: on each line they pair up, each pair the first and the past
+// column of a run of set pixels.
+void SegmentCover::draw_end_set() {
+  std::vector<uint32_t>& v = ends_;
+  const auto used = std::remove(v.begin(), v.end(), kNoEnd);
+  std::sort(v.begin(), used);
+  for (auto e = v.begin(); e != used; e += 2) draw_stretch(d_, line_of(*e), column_of(*e), column_of(*(e + 1)));
+  std::fill(v.begin(), v.end(), kNoEnd);
+  end_count_ = 0;
+}
+
+// The ends sorted; along each line a count that goes up where a stretch opens and down
+// where one closes says which pixels are set, and the ends of its runs of set pixels
+// replace the line's ends (or the runs are drawn). A column gives at most one run end
+// for all the ends there, so the merged ends never overtake those still to be read.
+void SegmentCover::merge_end_list(bool draw_all) {
+  std::vector<uint32_t>& v = ends_;
+  std::sort(v.begin(), v.end());
   size_t kept = 0;
-  for (size_t first = 0; first < v.size();) {
-    const DiagonalStretch on = v[first];
-    size_t end = first;
-    int16_t lowest = kMaxColumn, past = 0;
-    for (; end < v.size() && line_of(v[end]) == line_of(on); ++end) {
-      ++change[static_cast<size_t>(v[end].x_first)];
-      --change[static_cast<size_t>(v[end].x_last) + 1];
-      lowest = std::min(lowest, v[end].x_first);
-      past = std::max(past, static_cast<int16_t>(v[end].x_last + 1));
+  int32_t count = 0;  // on the line of v[i], left of its column
+  int16_t run_start = 0;
+  for (size_t i = 0; i < v.size();) {
+    const uint32_t at = v[i] & kPlace;
+    const bool was_set = count > 0;
+    for (; i < v.size() && (v[i] & kPlace) == at; ++i) count += (v[i] & kClosing) != 0 ? -1 : 1;
+    const bool now = count > 0;
+    if (now == was_set) continue;
+    if (!draw_all) {
+      v[kept++] = now ? at : at | kClosing;
+    } else if (now) {
+      run_start = column_of(at);
+    } else {
+      draw_stretch(d_, line_of(at), run_start, column_of(at));
     }
-    int16_t count = 0;
-    int16_t run_start = 0;
-    bool was_set = false;
-    for (int16_t x = lowest; x <= past; ++x) {
-      count = static_cast<int16_t>(count + change[static_cast<size_t>(x)]);
-      change[static_cast<size_t>(x)] = 0;
-      const bool now = pairs_cancel_ ? count % 2 != 0 : count > 0;
-      if (now == was_set) continue;
-      if (now) {
-        run_start = x;
-      } else {
-        const DiagonalStretch run{on.y_step, on.c, run_start, static_cast<int16_t>(x - 1)};
-        if (!draw_all && kept < end) {
-          v[kept++] = run;
-        } else {
-          draw_stretch(run);
-        }
-      }
-      was_set = now;
-    }
-    first = end;
   }
   v.resize(kept);
 }
