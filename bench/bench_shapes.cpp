@@ -73,7 +73,7 @@ void run_square(benchmark::State& state, int64_t pixels) {
 
 void filled_circle(Driver& d) { planar16::circle(d, 512, 384, 300, 300, 1); }
 void thick_line_1_3(Driver& d) { planar16::thick_line(d, 100, 200, 859, 453, 41, 1); }
-void half_ring(Driver& d) { planar16::fill_sector(d, 512, 384, 512, 374, 512, 394, 200, 101); }
+void half_ring(Driver& d) { planar16::fill_sector(d, {512, 384}, {512, 374}, {512, 394}, 200, 101); }
 
 void BM_FilledCircleRadius300(benchmark::State& state) {
   run_drawing(state, filled_circle, pixels_covered(filled_circle));
@@ -216,7 +216,7 @@ const LongCall kLongCalls[] = {
     {1, 1023, 767, [](Driver& d) { planar16::circle(d, 0, 0, 32767, 32767, 1); }},
     {32, 32767, 24575, [](Driver& d) { planar16::circle(d, 0, 0, 32767, 32767, 1); }},
     {1, 1023, 767, [](Driver& d) { planar16::circle(d, 0, 384, 32766, 16383, 1); }},
-    {1, 1023, 767, [](Driver& d) { planar16::fill_sector(d, 0, 0, 0, -10, 0, 10, 1, 32767); }},
+    {1, 1023, 767, [](Driver& d) { planar16::fill_sector(d, {0, 0}, {0, -10}, {0, 10}, 1, 32767); }},
     {1, 1023, 767, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 1); }},
     {32, 32767, 24575, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 1); }},
     {32, 32767, 24575, [](Driver& d) { planar16::thick_line(d, 0, 0, 32767, 32767, 32767, 2); }},

@@ -357,7 +357,7 @@ struct ScreenClear : ::testing::Test {
   void leave_free(uint16_t paragraphs) {
     pc.dos().allocate_memory(static_cast<uint16_t>(pc.dos().largest_free() - paragraphs - 1));
   }
-  void enter() { enter_graphics(d, {outputs, 0}, 1, {outputs, 2}); }
+  void enter() { enter_graphics(d, WordOut{{outputs, 0}}, 1, ByteOut{{outputs, 2}}); }
   uint8_t status() const { return pc.memory().read8({outputs, 2}); }
 
   static constexpr uint32_t kAllSet = 0xFFFFFFFF;

@@ -6,7 +6,6 @@
 // far return removes exactly the operation's parameter bytes.
 #include <cstdint>
 
-#include "planar16/entry/operation_table.hpp"
 #include "planar16/platform/cpu.hpp"
 #include "planar16/platform/far_address.hpp"
 #include "planar16/platform/memory.hpp"
@@ -15,13 +14,14 @@ namespace planar16 {
 
 class Frame {
  public:
-  Frame(RealModeMemory& memory, CpuState& cpu, const OperationInfo& op);
+  // A frame of `param_bytes` bytes of parameters (an even number).
+  Frame(RealModeMemory& memory, CpuState& cpu, uint8_t param_bytes);
 
-  // Parameter `index` in source order.
-  uint16_t word(int index) const;
-  int16_t signed_word(int index) const { return static_cast<int16_t>(word(index)); }
-  uint8_t low_byte(int index) const { return static_cast<uint8_t>(word(index)); }
-  FarAddress far_address(int index) const;
+  // Source-order word `w` of the parameters (a far address takes two words).
+  uint16_t word(int w) const;
+  // The far address in source-order words `w` and w + 1: pushed segment first, so the
+  // offset lies in the lower word.
+  FarAddress far_address(int w) const;
 
   void return_word(uint16_t value) { cpu_.ax = value; }
   void return_byte(uint8_t value) { cpu_.ax = static_cast<uint16_t>((cpu_.ax & 0xFF00) | value); }
@@ -34,12 +34,9 @@ class Frame {
   void far_return();
 
  private:
-  // Address of the word that source-order word `w` occupies.
-  FarAddress stack_word(int w) const;
-
   RealModeMemory& memory_;
   CpuState& cpu_;
-  const OperationInfo& op_;
+  uint8_t param_bytes_;
   uint16_t entry_sp_;
 };
 

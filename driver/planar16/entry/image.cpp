@@ -1,7 +1,6 @@
 #include "planar16/entry/image.hpp"
 
 #include "planar16/driver.hpp"
-#include "planar16/entry/frame.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/platform/native_gate.hpp"
 
@@ -50,10 +49,6 @@ DriverImage build_image() {
   return image;
 }
 
-// driver_entry's frame: one far address, 4 bytes, a word result.
-constexpr OperationInfo kDriverEntryInfo{
-    0xFF, "driver_entry", 1, {{{Param::word_out, "block"}}}, 4, Result::word, nullptr};
-
 }  // namespace
 
 const DriverImage& driver_image() {
@@ -75,26 +70,6 @@ uint16_t driver_entry(Driver& d, FarAddress block) {
   m.write16(block.plus(2), kOperationTableOffset);
   m.write16(block.plus(4), d.code_segment);
   return d.resident_paragraphs;
-}
-
-bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
-  if (gate == kDriverEntryGate) {
-    code_segment = cpu.cs;
-    Frame f(platform.memory, cpu, kDriverEntryInfo);
-    f.return_word(driver_entry(*this, f.far_address(0)));
-    f.far_return();
-    return true;
-  }
-  if (gate >= kOperationCount) return false;
-  const OperationInfo& info = OperationTable[gate];
-  Frame f(platform.memory, cpu, info);
-  info.handler(*this, f);
-  flush_video_writes(video);
-  // The window an operation addressed is not kept for the next one (window_select is):
-  // a routine that trusted it without locating or selecting first would write nowhere.
-  video.current_window = kNoWindow;
-  f.far_return();
-  return true;
 }
 
 }  // namespace planar16

@@ -1,6 +1,16 @@
 #include "planar16/entry/operation_table.hpp"
 
-#include "planar16/entry/operation_handlers.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/entry/frame.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_handler.hpp"
+#include "planar16/lines/lines.hpp"
+#include "planar16/mode/graphics_mode.hpp"
+#include "planar16/screen/screen.hpp"
+#include "planar16/shapes/shapes.hpp"
+#include "planar16/state/colours.hpp"
+#include "planar16/state/drawing_state.hpp"
+#include "planar16/text/text.hpp"
 
 namespace planar16 {
 namespace {
@@ -8,79 +18,85 @@ namespace {
 using P = Param;
 using R = Result;
 
-constexpr OperationInfo op(uint8_t slot, std::string_view name, std::initializer_list<ParamInfo> params,
-                           uint8_t bytes, Result result, OperationHandler handler) {
-  OperationInfo info{slot, name, static_cast<uint8_t>(params.size()), {}, bytes, result, handler};
-  int i = 0;
-  for (const ParamInfo& p : params) info.params[i++] = p;
-  return info;
-}
-
 constexpr ParamInfo W(std::string_view name) { return {P::word, name}; }
 constexpr ParamInfo B(std::string_view name) { return {P::byte_in_word, name}; }
+
+// The reserved slot takes three words and does nothing with them.
+void reserved_op(Driver&, UnusedWord, UnusedWord, UnusedWord) {}
 
 }  // namespace
 
 constexpr std::array<OperationInfo, kOperationCount> OperationTable = {{
-    op(0, "enter_graphics", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word, op_enter_graphics),
-    op(1, "leave_graphics", {}, 0, R::none, op_leave_graphics),
-    op(2, "acquire_buffers", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word, op_acquire_buffers),
-    op(3, "release_buffers", {}, 0, R::none, op_release_buffers),
-    op(4, "get_scratch_buffer", {}, 0, R::far_address, op_get_scratch_buffer),
-    op(5, "show_identification", {}, 0, R::none, op_show_identification),
-    op(6, "get_extent", {{P::word_out, "max_x_out"}, {P::word_out, "max_y_out"}}, 8, R::none, op_get_extent),
-    op(7, "get_colour", {}, 0, R::byte, op_get_colour),
-    op(8, "set_colour", {B("host_colour")}, 2, R::none, op_set_colour),
-    op(9, "get_scale", {}, 0, R::word, op_get_scale),
-    op(10, "set_scale", {W("divisor")}, 2, R::none, op_set_scale),
-    op(11, "set_clip", {W("xmin"), W("ymin"), W("xmax"), W("ymax")}, 8, R::none, op_set_clip),
-    op(12, "set_origin", {W("x"), W("y")}, 4, R::none, op_set_origin),
-    op(13, "place_cursor", {B("show"), W("x"), W("y")}, 6, R::none, op_place_cursor),
-    op(14, "set_cursor_style", {B("style"), W("size")}, 4, R::none, op_set_cursor_style),
-    op(15, "save_state", {}, 0, R::none, op_save_state),
-    op(16, "restore_state", {}, 0, R::none, op_restore_state),
-    op(17, "fill_sector", {W("centre_x"), W("centre_y"), W("first_x"), W("first_y"), W("second_x"), W("second_y"), W("inner_radius"), W("width")}, 16, R::none, op_fill_sector),
-    op(18, "reserved_op", {W("unused1"), W("unused2"), W("unused3")}, 6, R::none, op_reserved_op),
-    op(19, "wide_line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_wide_line),
-    op(20, "wide_line_rel", {W("dx"), W("dy")}, 4, R::none, op_wide_line_rel),
-    op(21, "circle", {W("centre_x"), W("centre_y"), W("x_radius"), W("y_radius"), B("fill")}, 10, R::none, op_circle),
-    op(22, "circle_rel", {W("dx"), W("dy"), W("x_radius"), W("y_radius"), B("fill")}, 10, R::none, op_circle_rel),
-    op(23, "dashed_line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_dashed_line),
-    op(24, "dashed_line_rel", {W("dx"), W("dy")}, 4, R::none, op_dashed_line_rel),
-    op(25, "dot_grid", {W("spacing")}, 2, R::none, op_dot_grid),
-    op(26, "dot_grid_offset", {W("spacing"), W("x_offset"), W("y_offset")}, 6, R::none, op_dot_grid_offset),
-    op(27, "point_list", {W("count"), {P::point_list, "list"}}, 6, R::none, op_point_list),
-    op(28, "line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_line),
-    op(29, "line_rel", {W("dx"), W("dy")}, 4, R::none, op_line_rel),
-    op(30, "move_to", {W("x"), W("y")}, 4, R::none, op_move_to),
-    op(31, "move_rel", {W("dx"), W("dy")}, 4, R::none, op_move_rel),
-    op(32, "draw_bitmap", {{P::bitmap, "bits"}, W("rows"), W("bytes_per_row"), W("dx"), W("dy"), W("src_last_col"), W("src_last_row"), B("orientation")}, 18, R::none, op_draw_bitmap),
-    op(33, "text", {W("limit"), {P::string, "str"}, W("x"), W("y")}, 10, R::none, op_text),
-    op(34, "text_rel", {W("limit"), {P::string, "str"}, W("dx"), W("dy")}, 10, R::none, op_text_rel),
-    op(35, "scaled_text", {W("limit"), {P::string, "str"}, W("x"), W("y"), W("size")}, 12, R::none, op_scaled_text),
-    op(36, "scaled_text_rel", {W("limit"), {P::string, "str"}, W("dx"), W("dy"), W("size")}, 12, R::none, op_scaled_text_rel),
-    op(37, "text_p", {{P::counted_string, "str"}, W("x"), W("y")}, 8, R::none, op_text_p),
-    op(38, "text_p_rel", {{P::counted_string, "str"}, W("dx"), W("dy")}, 8, R::none, op_text_p_rel),
-    op(39, "scaled_text_p", {{P::counted_string, "str"}, W("x"), W("y"), W("size")}, 10, R::none, op_scaled_text_p),
-    op(40, "scaled_text_p_rel", {{P::counted_string, "str"}, W("dx"), W("dy"), W("size")}, 10, R::none, op_scaled_text_p_rel),
-    op(41, "thick_line", {W("x1"), W("y1"), W("x2"), W("y2"), W("width"), B("mode")}, 12, R::none, op_thick_line),
-    op(42, "thick_line_rel", {W("dx"), W("dy"), W("width"), B("mode")}, 8, R::none, op_thick_line_rel),
-    op(43, "clear_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_clear_rect),
-    op(44, "fill_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_fill_rect),
-    op(45, "invert_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_invert_rect),
-    op(46, "highlight_mode", {}, 0, R::none, op_highlight_mode),
-    op(47, "normal_mode", {}, 0, R::none, op_normal_mode),
-    op(48, "xor_mode", {}, 0, R::none, op_xor_mode),
-    op(49, "save_region", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none, op_save_region),
-    op(50, "restore_region", {}, 0, R::none, op_restore_region),
-    op(51, "read_band", {W("first_row"), W("row_count"), {P::band_out, "band"}}, 8, R::none, op_read_band),
+    operation<&enter_graphics>(0, "enter_graphics", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word),
+    operation<&leave_graphics>(1, "leave_graphics", {}, 0, R::none),
+    operation<&acquire_buffers>(2, "acquire_buffers", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word),
+    operation<&release_buffers>(3, "release_buffers", {}, 0, R::none),
+    operation<&get_scratch_buffer>(4, "get_scratch_buffer", {}, 0, R::far_address),
+    operation<&show_identification>(5, "show_identification", {}, 0, R::none),
+    operation<&get_extent>(6, "get_extent", {{P::word_out, "max_x_out"}, {P::word_out, "max_y_out"}}, 8, R::none),
+    operation<&get_colour>(7, "get_colour", {}, 0, R::byte),
+    operation<&set_colour>(8, "set_colour", {B("host_colour")}, 2, R::none),
+    operation<&get_scale>(9, "get_scale", {}, 0, R::word),
+    operation<&set_scale>(10, "set_scale", {W("divisor")}, 2, R::none),
+    operation<&set_clip>(11, "set_clip", {W("xmin"), W("ymin"), W("xmax"), W("ymax")}, 8, R::none),
+    operation<&set_origin>(12, "set_origin", {W("x"), W("y")}, 4, R::none),
+    operation<&place_cursor>(13, "place_cursor", {B("show"), W("x"), W("y")}, 6, R::none),
+    operation<&set_cursor_style>(14, "set_cursor_style", {B("style"), W("size")}, 4, R::none),
+    operation<&save_state>(15, "save_state", {}, 0, R::none),
+    operation<&restore_state>(16, "restore_state", {}, 0, R::none),
+    operation<&fill_sector>(17, "fill_sector", {W("centre_x"), W("centre_y"), W("first_x"), W("first_y"), W("second_x"), W("second_y"), W("inner_radius"), W("width")}, 16, R::none),
+    operation<&reserved_op>(18, "reserved_op", {W("unused1"), W("unused2"), W("unused3")}, 6, R::none),
+    operation<&wide_line>(19, "wide_line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&wide_line_rel>(20, "wide_line_rel", {W("dx"), W("dy")}, 4, R::none),
+    operation<&circle>(21, "circle", {W("centre_x"), W("centre_y"), W("x_radius"), W("y_radius"), B("fill")}, 10, R::none),
+    operation<&circle_rel>(22, "circle_rel", {W("dx"), W("dy"), W("x_radius"), W("y_radius"), B("fill")}, 10, R::none),
+    operation<&dashed_line>(23, "dashed_line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&dashed_line_rel>(24, "dashed_line_rel", {W("dx"), W("dy")}, 4, R::none),
+    operation<&dot_grid>(25, "dot_grid", {W("spacing")}, 2, R::none),
+    operation<&dot_grid_offset>(26, "dot_grid_offset", {W("spacing"), W("x_offset"), W("y_offset")}, 6, R::none),
+    operation<&point_list>(27, "point_list", {W("count"), {P::point_list, "list"}}, 6, R::none, {.count = 0}),
+    operation<&line>(28, "line", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&line_rel>(29, "line_rel", {W("dx"), W("dy")}, 4, R::none),
+    operation<&move_to>(30, "move_to", {W("x"), W("y")}, 4, R::none),
+    operation<&move_rel>(31, "move_rel", {W("dx"), W("dy")}, 4, R::none),
+    operation<&draw_bitmap>(32, "draw_bitmap", {{P::bitmap, "bits"}, W("rows"), W("bytes_per_row"), W("dx"), W("dy"), W("src_last_col"), W("src_last_row"), B("orientation")}, 18, R::none, {.rows = 1, .bytes_per_row = 2, .last_col = 5, .last_row = 6, .orientation = 7}),
+    operation<&text>(33, "text", {W("limit"), {P::string, "str"}, W("x"), W("y")}, 10, R::none),
+    operation<&text_rel>(34, "text_rel", {W("limit"), {P::string, "str"}, W("dx"), W("dy")}, 10, R::none),
+    operation<&scaled_text>(35, "scaled_text", {W("limit"), {P::string, "str"}, W("x"), W("y"), W("size")}, 12, R::none),
+    operation<&scaled_text_rel>(36, "scaled_text_rel", {W("limit"), {P::string, "str"}, W("dx"), W("dy"), W("size")}, 12, R::none),
+    operation<&text_p>(37, "text_p", {{P::counted_string, "str"}, W("x"), W("y")}, 8, R::none),
+    operation<&text_p_rel>(38, "text_p_rel", {{P::counted_string, "str"}, W("dx"), W("dy")}, 8, R::none),
+    operation<&scaled_text_p>(39, "scaled_text_p", {{P::counted_string, "str"}, W("x"), W("y"), W("size")}, 10, R::none),
+    operation<&scaled_text_p_rel>(40, "scaled_text_p_rel", {{P::counted_string, "str"}, W("dx"), W("dy"), W("size")}, 10, R::none),
+    operation<&thick_line>(41, "thick_line", {W("x1"), W("y1"), W("x2"), W("y2"), W("width"), B("mode")}, 12, R::none),
+    operation<&thick_line_rel>(42, "thick_line_rel", {W("dx"), W("dy"), W("width"), B("mode")}, 8, R::none),
+    operation<&clear_rect>(43, "clear_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&fill_rect>(44, "fill_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&invert_rect>(45, "invert_rect", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&highlight_mode>(46, "highlight_mode", {}, 0, R::none),
+    operation<&normal_mode>(47, "normal_mode", {}, 0, R::none),
+    operation<&xor_mode>(48, "xor_mode", {}, 0, R::none),
+    operation<&save_region>(49, "save_region", {W("x1"), W("y1"), W("x2"), W("y2")}, 8, R::none),
+    operation<&restore_region>(50, "restore_region", {}, 0, R::none),
+    operation<&read_band>(51, "read_band", {W("first_row"), W("row_count"), {P::band_out, "band"}}, 8, R::none),
 }};
 
-// The slots are in order, and each Bytes figure agrees with its parameters.
+// The slots are in order, and the parameters that give a record's length are the ones
+// so named.
 static_assert([] {
   for (int i = 0; i < kOperationCount; ++i) {
-    if (OperationTable[i].slot != i) return false;
-    if (OperationTable[i].bytes != OperationTable[i].counted_bytes()) return false;
+    const OperationInfo& op = OperationTable[i];
+    if (op.slot != i) return false;
+    const RecordLength& n = op.record_length;
+    for (int p = 0; p < op.param_count; ++p) {
+      if (op.params[p].kind == Param::point_list && op.params[n.count].name != "count") return false;
+      if (op.params[p].kind == Param::bitmap &&
+          (op.params[n.rows].name != "rows" || op.params[n.bytes_per_row].name != "bytes_per_row" ||
+           op.params[n.last_col].name != "src_last_col" || op.params[n.last_row].name != "src_last_row" ||
+           op.params[n.orientation].name != "orientation")) {
+        return false;
+      }
+    }
   }
   return true;
 }());
@@ -90,6 +106,26 @@ int find_operation(std::string_view name) {
     if (info.name == name) return info.slot;
   }
   return -1;
+}
+
+bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
+  if (gate == kDriverEntryGate) {
+    code_segment = cpu.cs;
+    Frame f(platform.memory, cpu, 4);  // the far address of the InterfaceBlock
+    f.return_word(driver_entry(*this, f.far_address(0)));
+    f.far_return();
+    return true;
+  }
+  if (gate >= kOperationCount) return false;
+  const OperationInfo& info = OperationTable[gate];
+  Frame f(platform.memory, cpu, info.bytes);
+  info.handler(*this, f);
+  flush_video_writes(video);
+  // The window an operation addressed is not kept for the next one (window_select is):
+  // a routine that trusted it without locating or selecting first would write nowhere.
+  video.current_window = kNoWindow;
+  f.far_return();
+  return true;
 }
 
 }  // namespace planar16

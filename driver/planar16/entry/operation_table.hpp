@@ -38,6 +38,19 @@ struct ParamInfo {
   std::string_view name;
 };
 
+// Which parameters give the length of the record a far parameter addresses, where the
+// record does not tell it itself: a point list's count of entries (4 bytes each); a
+// bitmap's rows and bytes per row (orientation 0), or its source's last column and
+// last row (the other orientations). Parameter indices in source order.
+struct RecordLength {
+  uint8_t count = 0;
+  uint8_t rows = 0;
+  uint8_t bytes_per_row = 0;
+  uint8_t last_col = 0;
+  uint8_t last_row = 0;
+  uint8_t orientation = 0;
+};
+
 struct OperationInfo {
   uint8_t slot;
   std::string_view name;
@@ -45,12 +58,21 @@ struct OperationInfo {
   std::array<ParamInfo, kMaxParams> params;
   uint8_t bytes;  // parameter bytes the operation removes
   Result result;
+  RecordLength record_length;
+  // Reads the parameters from the frame, performs the operation and sets the result
+  // registers; made from the operation's function (entry/operation_handler.hpp).
   OperationHandler handler;
 
   constexpr uint8_t counted_bytes() const {
     uint8_t n = 0;
     for (int i = 0; i < param_count; ++i) n = static_cast<uint8_t>(n + stack_bytes(params[i].kind));
     return n;
+  }
+  // The source-order word of the frame at which parameter `index` starts.
+  constexpr int first_word(int index) const {
+    int w = 0;
+    for (int i = 0; i < index; ++i) w += stack_bytes(params[i].kind) / 2;
+    return w;
   }
 };
 

@@ -25,8 +25,8 @@ constexpr uint32_t kClearedWindowBBytes = uint32_t{kArrowBackgroundEnd} + 1;
 constexpr uint32_t kWindowBytes = 0x10000;
 static_assert(kClearedWindowBBytes == 33000);
 
-void write_status(Driver& d, FarAddress status_out, uint8_t status) {
-  d.platform.memory.write8(status_out, status);
+void write_status(Driver& d, ByteOut status_out, uint8_t status) {
+  d.platform.memory.write8(status_out.at, status);
 }
 
 // The product max_scale × 1024 when it fits a word and is not 0, else the whole table.
@@ -83,7 +83,7 @@ void clear_screen(Driver& d) {
 
 // Returns false when the ScratchBuffer could not be had, and the screen stays as the
 // mode set left it.
-bool switch_to_graphics(Driver& d, FarAddress scratch_segment_out, FarAddress status_out) {
+bool switch_to_graphics(Driver& d, WordOut scratch_segment_out, ByteOut status_out) {
   d.graphics.graphics_active = kActive;
   save_video_mode(d);
   d.platform.bios.set_video_mode(kGraphicsVideoMode);
@@ -109,7 +109,7 @@ DosAllocation allocate_high(Driver& d, uint16_t paragraphs) {
   return block;
 }
 
-bool acquire_scratch(Driver& d, FarAddress scratch_segment_out, FarAddress status_out) {
+bool acquire_scratch(Driver& d, WordOut scratch_segment_out, ByteOut status_out) {
   GraphicsModeState& g = d.graphics;
   if (g.scratch_start.segment == 0) {
     const DosAllocation block = allocate_high(d, kScratchParagraphs);
@@ -120,14 +120,14 @@ bool acquire_scratch(Driver& d, FarAddress scratch_segment_out, FarAddress statu
     g.scratch_start.segment = block.segment;
     g.scratch_middle.segment = block.segment;
   }
-  d.platform.memory.write16(scratch_segment_out, g.scratch_start.segment);
+  d.platform.memory.write16(scratch_segment_out.at, g.scratch_start.segment);
   write_status(d, status_out, kStatusOk);
   return true;
 }
 
 // A missing ScaleTable ends the call with status 8, before the ScratchBuffer and
 // normal_mode.
-uint16_t acquire_buffers(Driver& d, FarAddress scratch_segment_out, uint16_t max_scale, FarAddress status_out) {
+uint16_t acquire_buffers(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out) {
   if (!set_up_scale_table(d, max_scale)) {
     write_status(d, status_out, static_cast<uint8_t>(DosError::insufficient_memory));
     return 0;
@@ -140,7 +140,7 @@ uint16_t acquire_buffers(Driver& d, FarAddress scratch_segment_out, uint16_t max
 // The mode switch sets the status again, so a missing ScaleTable is reported as 0 when
 // the ScratchBuffer is there; without the ScratchBuffer the mode is on but the screen
 // is not cleared and the status holds DOS's error.
-uint16_t enter_graphics(Driver& d, FarAddress scratch_segment_out, uint16_t max_scale, FarAddress status_out) {
+uint16_t enter_graphics(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out) {
   acquire_buffers(d, scratch_segment_out, max_scale, status_out);
   if (d.graphics.graphics_active == kActive) {
     write_status(d, status_out, kStatusOk);

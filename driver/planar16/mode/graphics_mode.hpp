@@ -28,11 +28,11 @@ struct GraphicsModeState {
 DosAllocation allocate_high(Driver& d, uint16_t paragraphs);
 // Finds or allocates the ScratchBuffer and reports its segment and status 0; on failure
 // reports the DOS error only. Returns whether the buffer is there.
-bool acquire_scratch(Driver& d, FarAddress scratch_segment_out, FarAddress status_out);
+bool acquire_scratch(Driver& d, WordOut scratch_segment_out, ByteOut status_out);
 
 // Each returns 0, as the operations do.
-uint16_t enter_graphics(Driver& d, FarAddress scratch_segment_out, uint16_t max_scale, FarAddress status_out);
-uint16_t acquire_buffers(Driver& d, FarAddress scratch_segment_out, uint16_t max_scale, FarAddress status_out);
+uint16_t enter_graphics(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out);
+uint16_t acquire_buffers(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out);
 void leave_graphics(Driver& d);
 void release_buffers(Driver& d);
 

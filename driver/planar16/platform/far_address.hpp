@@ -19,4 +19,17 @@ struct FarAddress {
   friend constexpr bool operator==(FarAddress, FarAddress) = default;
 };
 
+// Where an operation writes a result for its caller: a word, a byte, or a band's record
+// (offset, segment and bytes per row, three words). Types of their own, so that neither
+// the operation nor its handler can take an output for an address it reads.
+struct WordOut {
+  FarAddress at;
+};
+struct ByteOut {
+  FarAddress at;
+};
+struct BandOut {
+  FarAddress at;
+};
+
 }  // namespace planar16

@@ -6,6 +6,13 @@
 
 namespace planar16 {
 
+// Two signed words that go together: a position, or an offset from one.
+struct Point16 {
+  int16_t x = 0;
+  int16_t y = 0;
+  friend constexpr bool operator==(Point16, Point16) = default;
+};
+
 // The low 16 bits of `value` as a signed word.
 constexpr int16_t wrap(int32_t value) { return static_cast<int16_t>(value); }
 

@@ -106,9 +106,9 @@ void write_bitmap_rows(Driver& d, FarAddress source, int16_t n, int16_t k, int16
 // The whole-bitmap rejects, the cuts and the corner, then the rows drawn: all of them
 // from their first byte when nothing is cut horizontally, else the bytes between the
 // dropped ones, row by row (walked here as one pass: the same writes in the same order).
-void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row, int16_t dx, int16_t dy,
-                 int16_t src_last_col, int16_t src_last_row, uint8_t orientation) {
-  move_rel(d, dx, dy);
+void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row, Point16 offset, Point16 src_last,
+                 uint8_t orientation) {
+  move_rel(d, offset.x, offset.y);
   const DrawingState& st = d.drawing;
   const int16_t x = st.cp_x, y = st.cp_y;
   const int16_t wide = product(product(bytes_per_row, 8), st.scale);
@@ -135,7 +135,7 @@ void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row
   FarAddress source = bits;
   if (orientation != 0) {
     const int32_t screen_bytes = rows > 0 && bytes_per_row > 0 ? int32_t{rows} * bytes_per_row : -1;
-    if (!orient_bitmap(d, bits, src_last_col, src_last_row, orientation, screen_bytes, source)) return;
+    if (!orient_bitmap(d, bits, src_last.x, src_last.y, orientation, screen_bytes, source)) return;
   }
   const uint16_t first = wrap_unsigned(uint32_t{top} * static_cast<uint16_t>(bytes_per_row) + dropped_left);
   write_rows(d, {source.plus(first), bytes_per_row, n, kept, wrap(x0 + 8 * dropped_left), wrap(y0 + top)});

@@ -69,7 +69,7 @@ void restore_region(Driver& d) {
 // The band's rows lie end to end in each window, so the rows read are one run in window
 // A000h and one in B000h; rows past row 767 stay 0. Without a ScratchBuffer, or with a
 // first row off the screen or a row count outside 1 to 128, nothing is written.
-void read_band(Driver& d, int16_t first_row, int16_t row_count, FarAddress band) {
+void read_band(Driver& d, int16_t first_row, int16_t row_count, BandOut band) {
   const FarAddress scratch = d.graphics.scratch_start;
   if (scratch.segment == 0 || first_row < 0 || first_row > kMaxRow || row_count < 1 || row_count > kLargestBand) {
     return;
@@ -77,9 +77,9 @@ void read_band(Driver& d, int16_t first_row, int16_t row_count, FarAddress band)
   normal_reset(d.video);
   enable_all_planes(d.video);
   RealModeMemory& memory = d.platform.memory;
-  memory.write16(band, scratch.offset);
-  memory.write16(band.plus(2), scratch.segment);
-  memory.write16(band.plus(4), kBytesPerRow);
+  memory.write16(band.at, scratch.offset);
+  memory.write16(band.at.plus(2), scratch.segment);
+  memory.write16(band.at.plus(4), kBytesPerRow);
 
   std::array<uint8_t, kBandBytes> bytes;  // every byte of the band is read or cleared below
   const std::span<uint8_t> cleared(bytes.data(), size_t{kBytesPerRow} * static_cast<size_t>(row_count));

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "planar16/platform/far_address.hpp"
+#include "planar16/platform/word16.hpp"
 
 namespace planar16 {
 
@@ -113,8 +114,10 @@ static_assert(ArrowAndMask[10] == 0x61 && ArrowOrMask[10] == 0x0C);
 static_assert(ArrowAndMask[14] == 0xF0 && ArrowOrMask[14] == 0x00);
 
 // Bitmaps.
-void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row, int16_t dx, int16_t dy,
-                 int16_t src_last_col, int16_t src_last_row, uint8_t orientation);
+// `offset` moves the current position to the bitmap's corner; `src_last` is the source's
+// last column and row (x, y) in the orientations that turn or mirror it.
+void draw_bitmap(Driver& d, FarAddress bits, int16_t rows, int16_t bytes_per_row, Point16 offset, Point16 src_last,
+                 uint8_t orientation);
 // n rows of k bytes from `source`, the first byte's bit 7 at device (x, y), one device
 // row per bitmap row, in the current colour and raster function.
 void write_bitmap_rows(Driver& d, FarAddress source, int16_t n, int16_t k, int16_t x, int16_t y);
@@ -130,7 +133,7 @@ void set_cursor_style(Driver& d, uint8_t style, int16_t size);
 // The saved region, the band and the ScratchBuffer's address.
 void save_region(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void restore_region(Driver& d);
-void read_band(Driver& d, int16_t first_row, int16_t row_count, FarAddress band);
+void read_band(Driver& d, int16_t first_row, int16_t row_count, BandOut band);
 FarAddress get_scratch_buffer(const Driver& d);
 
 }  // namespace planar16

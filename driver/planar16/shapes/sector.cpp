@@ -148,27 +148,26 @@ int16_t scaled_coordinate(int16_t a, int16_t b, int16_t c) {
   return a < 0 ? wrap(-rounded) : rounded;
 }
 
-void fill_sector(Driver& d, int16_t centre_x, int16_t centre_y, int16_t first_x, int16_t first_y,
-                 int16_t second_x, int16_t second_y, int16_t inner_radius, int16_t width) {
+void fill_sector(Driver& d, Point16 centre, Point16 first, Point16 second, int16_t inner_radius, int16_t width) {
   const DrawingState& s = d.drawing;
   width = static_cast<int16_t>(width | 1);
   const int16_t outer_radius = wrap(inner_radius + width - 1);
   // An outer radius past 32767 wraps to a negative one, so this refuses it too.
   if (inner_radius <= 0 || outer_radius <= 0) return;
-  if (wrap(centre_x - outer_radius) > s.clip_xmax) return;
-  if (wrap(centre_x + outer_radius) < s.clip_xmin) return;
-  if (wrap(centre_y - outer_radius) > s.clip_ymax) return;
-  if (wrap(centre_y + outer_radius) < s.clip_ymin) return;
+  if (wrap(centre.x - outer_radius) > s.clip_xmax) return;
+  if (wrap(centre.x + outer_radius) < s.clip_xmin) return;
+  if (wrap(centre.y - outer_radius) > s.clip_ymax) return;
+  if (wrap(centre.y + outer_radius) < s.clip_ymin) return;
 
   Direction u{}, v{};
-  if (!direction(centre_x, centre_y, first_x, first_y, u)) return;
-  if (!direction(centre_x, centre_y, second_x, second_y, v)) return;
+  if (!direction(centre.x, centre.y, first.x, first.y, u)) return;
+  if (!direction(centre.x, centre.y, second.x, second.y, v)) return;
   const int16_t side = sector_side(u.x, u.y, v.x, v.y);
   if (side == 0) return;
   if (d.graphics.scratch_start.segment == 0) return;
 
   SpanBuffer spans(s);
-  SectorOutline outline{spans, centre_x, centre_y, side};
+  SectorOutline outline{spans, centre.x, centre.y, side};
   const EdgePoint u_inner = edge_point(outline, u, inner_radius);
   const EdgePoint v_inner = edge_point(outline, v, inner_radius);
   const EdgePoint u_outer = edge_point(outline, u, outer_radius);

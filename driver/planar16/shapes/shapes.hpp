@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "planar16/platform/far_address.hpp"
+#include "planar16/platform/word16.hpp"
 
 namespace planar16 {
 
@@ -28,8 +29,7 @@ struct Driver;
 // ScratchBuffer the sector draws nothing. The SpanBuffer (span_buffer.hpp) holds at
 // most the ScratchBuffer's 4,096 rows, so a taller row range is cut there, and its
 // empty marker stops at the 16-bit limits instead of wrapping into the window.
-void fill_sector(Driver& d, int16_t centre_x, int16_t centre_y, int16_t first_x, int16_t first_y,
-                 int16_t second_x, int16_t second_y, int16_t inner_radius, int16_t width);
+void fill_sector(Driver& d, Point16 centre, Point16 first, Point16 second, int16_t inner_radius, int16_t width);
 
 // The sector root of n (n ≤ 32767²): the largest g ≥ 1 with g × (g − 1) ≤ n, the
 // nearest integer to √n, found by at most 14 halving steps from a guess by n's size.

@@ -22,9 +22,9 @@ int16_t device_coordinate(int16_t origin, uint16_t scaled) {
 
 }  // namespace
 
-void get_extent(Driver& d, FarAddress max_x_out, FarAddress max_y_out) {
-  d.platform.memory.write16(max_x_out, static_cast<uint16_t>(kMaxColumn));
-  d.platform.memory.write16(max_y_out, static_cast<uint16_t>(kMaxRow));
+void get_extent(Driver& d, WordOut max_x_out, WordOut max_y_out) {
+  d.platform.memory.write16(max_x_out.at, static_cast<uint16_t>(kMaxColumn));
+  d.platform.memory.write16(max_y_out.at, static_cast<uint16_t>(kMaxRow));
 }
 
 uint16_t get_scale(const Driver& d) { return d.drawing.scale; }

@@ -37,7 +37,7 @@ struct DevicePoint {
 };
 
 // The operations.
-void get_extent(Driver& d, FarAddress max_x_out, FarAddress max_y_out);
+void get_extent(Driver& d, WordOut max_x_out, WordOut max_y_out);
 uint16_t get_scale(const Driver& d);
 void set_scale(Driver& d, uint16_t divisor);
 void set_clip(Driver& d, int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax);

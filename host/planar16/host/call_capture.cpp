@@ -62,12 +62,9 @@ std::string signed_word_list(const std::vector<uint8_t>& bytes) {
   return text + ']';
 }
 
-// The parameter of `op` called `name`, as a signed word; 0 when there is none.
-int32_t word_named(const OperationInfo& op, const Frame& f, std::string_view name) {
-  for (int i = 0; i < op.param_count; ++i) {
-    if (op.params[i].name == name) return f.signed_word(i);
-  }
-  return 0;
+// Parameter `index` of `op`, as a signed word.
+int32_t signed_param(const OperationInfo& op, const Frame& f, int index) {
+  return static_cast<int16_t>(f.word(op.first_word(index)));
 }
 
 uint32_t at_least_zero(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0; }
@@ -89,23 +86,24 @@ std::string counted_string_record(const RealModeMemory& memory, FarAddress at) {
 
 std::string point_list_record(const RealModeMemory& memory, const OperationInfo& op, const Frame& f,
                               FarAddress at) {
-  return signed_word_list(read_bytes(memory, at, 4 * at_least_zero(word_named(op, f, "count"))));
+  return signed_word_list(read_bytes(memory, at, 4 * at_least_zero(signed_param(op, f, op.record_length.count))));
 }
 
 std::string bitmap_record(const RealModeMemory& memory, const OperationInfo& op, const Frame& f, FarAddress at) {
+  const RecordLength& n = op.record_length;
   uint32_t bytes = 0;
-  if ((word_named(op, f, "orientation") & 0xFF) == 0) {
-    bytes = at_least_zero(word_named(op, f, "rows")) * at_least_zero(word_named(op, f, "bytes_per_row"));
+  if ((signed_param(op, f, n.orientation) & 0xFF) == 0) {
+    bytes = at_least_zero(signed_param(op, f, n.rows)) * at_least_zero(signed_param(op, f, n.bytes_per_row));
   } else {
-    const int32_t last_col = word_named(op, f, "src_last_col");
-    const int32_t last_row = word_named(op, f, "src_last_row");
+    const int32_t last_col = signed_param(op, f, n.last_col);
+    const int32_t last_row = signed_param(op, f, n.last_row);
     if (last_col >= 0 && last_row >= 0) bytes = static_cast<uint32_t>((last_row + 1) * (last_col / 8 + 1));
   }
   return byte_list(read_bytes(memory, at, bytes));
 }
 
 std::string far_argument(const Driver& d, const OperationInfo& op, const Frame& f, int index) {
-  const FarAddress at = f.far_address(index);
+  const FarAddress at = f.far_address(op.first_word(index));
   const FarAddress scratch = d.graphics.scratch_start;
   if (at == scratch && scratch != FarAddress{}) return "scratch";
   const RealModeMemory& memory = d.platform.memory;
@@ -157,17 +155,17 @@ void CallCapture::capture_handshake(Driver& driver, CpuState& cpu) {
 void CallCapture::capture_operation(Driver& driver, CpuState& cpu, uint16_t slot) {
   const OperationInfo& op = OperationTable[slot];
   CpuState before = cpu;
-  const Frame f(driver.platform.memory, before, op);
+  const Frame f(driver.platform.memory, before, op.bytes);
   std::string call(op.name);
   std::vector<FarAddress> outputs;
   for (int i = 0; i < op.param_count; ++i) {
     const Param kind = op.params[i].kind;
     if (is_output(kind)) {
-      outputs.push_back(f.far_address(i));
+      outputs.push_back(f.far_address(op.first_word(i)));
       continue;
     }
     call += ' ';
-    call += is_far(kind) ? far_argument(driver, op, f, i) : std::to_string(f.signed_word(i));
+    call += is_far(kind) ? far_argument(driver, op, f, i) : std::to_string(signed_param(op, f, i));
   }
   driver.execute_gate(cpu, slot);
   first_call_ = false;

@@ -1,0 +1,177 @@
+#pragma once
+// The handler of a slot, made from the operation's own function: each parameter is
+// read from the calling frame as its type says, the function is called, and what it
+// returns goes to the register its return type says. `operation<F>` builds a table row
+// with that handler and checks the row against F at compile time: the number of
+// parameters, the kind of each, the result register and the bytes removed.
+//
+// Parameter types and the table kinds they take:
+//   int16_t, uint16_t   word
+//   UnusedWord          word, not read
+//   uint8_t             byte_in_word (the low byte of a word)
+//   Point16             two words, x then y
+//   FarAddress          string, counted_string, point_list, bitmap
+//   WordOut, ByteOut, BandOut   word_out, byte_out, band_out
+// Return types: void (none), uint16_t (AX), uint8_t (AL; AH is the caller's),
+// FarAddress (DX:AX).
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "planar16/entry/frame.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/platform/far_address.hpp"
+#include "planar16/platform/word16.hpp"
+
+namespace planar16 {
+
+// A word an operation takes and never reads (the reserved slot's three).
+struct UnusedWord {};
+
+namespace handler_parts {
+
+// How a parameter of type T is read: the table parameters it stands for (`rows`), the
+// kind each of them must have, and the frame words it takes. No other type compiles.
+template <class T>
+struct Arg;
+
+// A word, or its low byte, as T.
+template <class T, Param kind>
+struct WordArg {
+  static constexpr int rows = 1, words = 1;
+  static constexpr bool takes(Param p) { return p == kind; }
+  static T read(const Frame& f, int w) { return static_cast<T>(f.word(w)); }
+};
+template <>
+struct Arg<int16_t> : WordArg<int16_t, Param::word> {};
+template <>
+struct Arg<uint16_t> : WordArg<uint16_t, Param::word> {};
+template <>
+struct Arg<uint8_t> : WordArg<uint8_t, Param::byte_in_word> {};
+template <>
+struct Arg<UnusedWord> {
+  static constexpr int rows = 1, words = 1;
+  static constexpr bool takes(Param p) { return p == Param::word; }
+  static UnusedWord read(const Frame&, int) { return {}; }
+};
+template <>
+struct Arg<Point16> {
+  static constexpr int rows = 2, words = 2;
+  static constexpr bool takes(Param p) { return p == Param::word; }
+  static Point16 read(const Frame& f, int w) {
+    return {static_cast<int16_t>(f.word(w)), static_cast<int16_t>(f.word(w + 1))};
+  }
+};
+template <>
+struct Arg<FarAddress> {
+  static constexpr int rows = 1, words = 2;
+  static constexpr bool takes(Param p) { return is_far(p) && !is_output(p); }
+  static FarAddress read(const Frame& f, int w) { return f.far_address(w); }
+};
+template <class Out, Param kind>
+struct OutArg {
+  static constexpr int rows = 1, words = 2;
+  static constexpr bool takes(Param p) { return p == kind; }
+  static Out read(const Frame& f, int w) { return {f.far_address(w)}; }
+};
+template <>
+struct Arg<WordOut> : OutArg<WordOut, Param::word_out> {};
+template <>
+struct Arg<ByteOut> : OutArg<ByteOut, Param::byte_out> {};
+template <>
+struct Arg<BandOut> : OutArg<BandOut, Param::band_out> {};
+
+// The result register of a return type.
+template <class R>
+constexpr Result result_of() {
+  if constexpr (std::is_void_v<R>) return Result::none;
+  else if constexpr (std::is_same_v<R, uint16_t>) return Result::word;
+  else if constexpr (std::is_same_v<R, uint8_t>) return Result::byte;
+  else {
+    static_assert(std::is_same_v<R, FarAddress>, "an operation returns nothing, a word, a byte or a far address");
+    return Result::far_address;
+  }
+}
+
+inline void set_result(Frame& f, uint16_t value) { f.return_word(value); }
+inline void set_result(Frame& f, uint8_t value) { f.return_byte(value); }
+inline void set_result(Frame& f, FarAddress value) { f.return_far(value); }
+
+template <class Fn>
+struct Signature;
+
+template <class R, class D, class... Args>
+struct Signature<R (*)(D&, Args...)> {
+  static_assert(std::is_same_v<std::remove_const_t<D>, Driver>, "an operation's first parameter is the Driver");
+
+  static constexpr size_t arity = sizeof...(Args);
+  static constexpr Result result = result_of<R>();
+  static constexpr int rows = (0 + ... + Arg<Args>::rows);
+  static constexpr int words = (0 + ... + Arg<Args>::words);
+
+  // Whether the table parameters, in order, are of the kinds the function's take.
+  static constexpr bool kinds_agree(const OperationInfo& row) {
+    int i = 0;
+    bool agree = true;
+    [[maybe_unused]] auto take = [&](auto arg) {
+      for (int k = 0; k < decltype(arg)::rows; ++k) agree = agree && decltype(arg)::takes(row.params[i++].kind);
+    };
+    (take(Arg<Args>{}), ...);
+    return agree;
+  }
+
+  template <auto F, size_t... I>
+  static void call(Driver& d, Frame& f, std::index_sequence<I...>) {
+    // The frame word at which each parameter starts.
+    [[maybe_unused]] constexpr std::array<int, sizeof...(Args) + 1> at = [] {
+      std::array<int, sizeof...(Args) + 1> w{};
+      [[maybe_unused]] int next = 0, n = 0;
+      ((w[n++] = next, next += Arg<Args>::words), ...);
+      return w;
+    }();
+    if constexpr (std::is_void_v<R>) {
+      F(d, Arg<Args>::read(f, at[I])...);
+    } else {
+      set_result(f, F(d, Arg<Args>::read(f, at[I])...));
+    }
+  }
+};
+
+template <auto F>
+void handle(Driver& d, Frame& f) {
+  using S = Signature<decltype(F)>;
+  S::template call<F>(d, f, std::make_index_sequence<S::arity>{});
+}
+
+// Never defined: a table row that disagrees with its function calls one of these in
+// the constant evaluation of the table, which stops the build at that row.
+void table_row_and_function_differ_in_parameter_count();
+void table_row_and_function_differ_in_a_parameter_kind();
+void table_row_and_function_differ_in_result_register();
+void table_row_bytes_differ_from_its_parameters();
+
+}  // namespace handler_parts
+
+// The table row of slot `slot`: the operation F, called `name`, with the parameters of
+// the host interface in source order.
+template <auto F>
+consteval OperationInfo operation(uint8_t slot, std::string_view name, std::initializer_list<ParamInfo> params,
+                                  uint8_t bytes, Result result, RecordLength record_length = {}) {
+  using S = handler_parts::Signature<decltype(F)>;
+  OperationInfo row{slot, name, static_cast<uint8_t>(params.size()), {}, bytes, result, record_length,
+                    &handler_parts::handle<F>};
+  int i = 0;
+  for (const ParamInfo& p : params) row.params[i++] = p;
+  if (row.param_count != S::rows) handler_parts::table_row_and_function_differ_in_parameter_count();
+  if (!S::kinds_agree(row)) handler_parts::table_row_and_function_differ_in_a_parameter_kind();
+  if (row.result != S::result) handler_parts::table_row_and_function_differ_in_result_register();
+  if (row.bytes != row.counted_bytes() || row.bytes != 2 * S::words) {
+    handler_parts::table_row_bytes_differ_from_its_parameters();
+  }
+  return row;
+}
+
+}  // namespace planar16
