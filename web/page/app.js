@@ -24,10 +24,14 @@
     ui.status.dataset.run = run;
   }
 
-  function draw() {
-    const image = new ImageData(new Uint8ClampedArray(session.screenRgba()), module.screenWidth, module.screenHeight);
+  // `source`: a Run or a Session.
+  function draw(source) {
+    const image = new ImageData(new Uint8ClampedArray(source.screenRgba()), module.screenWidth, module.screenHeight);
     context.putImageData(image, 0, 0);
   }
+
+  // The script as UTF-8 bytes, which the module takes faster than a string.
+  const scriptBytes = () => new TextEncoder().encode(ui.editor.value);
 
   function appendOutput(text, className) {
     if (!text) return;
@@ -39,8 +43,8 @@
   }
 
   // The files the script's `.png` lines wrote, offered for saving under their names.
-  function showFiles() {
-    const files = session.files();
+  function showFiles(source) {
+    const files = source.files();
     for (const file of files.slice(shownFiles)) {
       const item = document.createElement("li");
       const link = document.createElement("a");
@@ -65,29 +69,45 @@
 
   function newSession() {
     endSession();
-    session = new module.Session(ui.editor.value, scriptName);
+    session = new module.Session(scriptBytes(), scriptName);
   }
 
-  // What the run printed, and how it ended: `SCRIPT:LINE: message` when a line failed.
-  function report(lines = session.lineCount(), milliseconds = undefined) {
+  function timeText(milliseconds) {
+    return milliseconds === undefined ? "" : ` in ${milliseconds.toFixed(1)} ms`;
+  }
+
+  // The stepped session's printed lines and state: `SCRIPT:LINE: message` when a line failed.
+  function report(milliseconds = undefined) {
     appendOutput(session.takePrinted());
-    showFiles();
+    showFiles(session);
     const state = session.state();
-    if (state === "stopped") appendOutput(session.message() + "\n", "error");
-    const time = milliseconds === undefined ? "" : ` in ${milliseconds.toFixed(1)} ms`;
-    if (state === "stopped") setStatus(`stopped${time}, status ${session.status()}`, "stopped");
-    else if (state === "finished") setStatus(`ran ${lines} lines${time}`, "done");
-    else setStatus(`line ${session.nextLine()} of ${session.lineCount()} next`, "stepping");
+    if (state === "stopped") {
+      appendOutput(session.message() + "\n", "error");
+      setStatus(`stopped${timeText(milliseconds)}, status ${session.status()}`, "stopped");
+    } else if (state === "finished") {
+      setStatus(`ran ${session.lineCount()} lines${timeText(milliseconds)}`, "done");
+    } else {
+      setStatus(`line ${session.nextLine()} of ${session.lineCount()} next`, "stepping");
+    }
   }
 
+  // The whole script, run by the runner itself: what it printed, its messages, its time.
   function run() {
     showEditor();
-    newSession();
+    endSession();
+    const bytes = scriptBytes();
     const start = performance.now();
-    session.runToEnd();
+    const result = new module.Run(bytes, scriptName);
     const milliseconds = performance.now() - start;
-    draw();
-    report(session.lineCount(), milliseconds);
+    draw(result);
+    appendOutput(result.printed());
+    appendOutput(result.messages(), "error");
+    showFiles(result);
+    const status = result.status();
+    const lines = ui.editor.value.split("\n").length - (ui.editor.value.endsWith("\n") ? 1 : 0);
+    if (status === 0) setStatus(`ran ${lines} lines${timeText(milliseconds)}`, "done");
+    else setStatus(`stopped${timeText(milliseconds)}, status ${status}`, "stopped");
+    result.delete();
   }
 
   // The step mode: the script as a listing, the line that ran and the next one marked.
@@ -130,13 +150,13 @@
     if (!session || !session.running() || ui.listing.hidden) {
       showListing();
       newSession();
-      draw();
+      draw(session);
       markLines();
       report();
       if (!session.running()) return;
     }
     stepOnce();
-    draw();
+    draw(session);
     markLines();
     report();
   }
@@ -163,12 +183,11 @@
     }
     playing = false;
     const start = performance.now();
-    session.runToEnd();
+    lastRan = session.runToEnd() || lastRan;
     const milliseconds = performance.now() - start;
-    lastRan = session.state() === "stopped" ? lastRan : 0;
-    draw();
+    draw(session);
     markLines();
-    report(session.lineCount(), milliseconds);
+    report(milliseconds);
   }
 
   function save() {

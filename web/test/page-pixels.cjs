@@ -105,6 +105,12 @@ async function main() {
     const badNative = runNative(bad);
     assert.equal(badNative.status, 2);
     compare("bad script dropped", await pageResult(page), badNative);
+    // Stepped, then finished: the failed line marked, the same message and screen.
+    await page.click("#step");
+    await page.click("#finish");
+    compare("bad script stepped and finished", await pageResult(page), badNative);
+    const failed = await page.$$eval("#listing li", (items) => items.findIndex((li) => li.classList.contains("failed")) + 1);
+    assert.equal(failed, 4, "the failed line is marked");
 
     // Stepping: one call per step, the next line marked, the same screen at the end.
     await page.select("#example", "hello.calls");

@@ -1,12 +1,14 @@
-// What the page calls: a script's session, stepped one call at a time or run to its
-// end exactly as `planar16 run` and the viewer run it, the screen as RGBA pixels in the
-// runner's palette for a canvas, and the files its `.png` lines wrote.
+// What the page calls: a script run whole by the runner itself, as `planar16 run
+// SCRIPT --planes` runs it, or a session of the viewer's, stepped one call at a time;
+// the screen as RGBA pixels in the runner's palette for a canvas; and the files the
+// script's `.png` lines wrote.
 #include <emscripten/bind.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "planar16/runner/runner.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/viewer/session.hpp"
 
@@ -46,6 +48,85 @@ runner::RunOptions page_options(const std::string& name, runner::FileWriter& fil
   return options;
 }
 
+// Pixel values (0 to 15) as RGBA in the runner's palette, in `rgba`; a view of it for JS,
+// valid until the next call into the module.
+val rgba_view(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& rgba) {
+  rgba.resize(pixels.size() * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const runner::Rgb& c = runner::kDefaultPalette[pixels[i] & 0x0F];
+    rgba[i * 4 + 0] = c.red;
+    rgba[i * 4 + 1] = c.green;
+    rgba[i * 4 + 2] = c.blue;
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  return val(emscripten::typed_memory_view(rgba.size(), rgba.data()));
+}
+
+// {kind, path, bytes} of each file, in the order written (the bytes copied out).
+val file_list(const std::vector<PageFiles::File>& files) {
+  val list = val::array();
+  for (const PageFiles::File& f : files) {
+    val file = val::object();
+    file.set("kind", f.kind);
+    file.set("path", f.path);
+    file.set("bytes", val(emscripten::typed_memory_view(f.bytes.size(), f.bytes.data())).call<val>("slice"));
+    list.call<void>("push", file);
+  }
+  return list;
+}
+
+// The visible screen of a planes file: the leftmost pixel of a plane byte is bit 7.
+std::vector<uint8_t> screen_of_planes(std::span<const uint8_t> planes) {
+  constexpr uint32_t kPlaneBytes = pc::EmulatedAdapter::kPlaneBytes;
+  std::vector<uint8_t> pixels(size_t{runner::kScreenWidth} * runner::kScreenHeight);
+  if (planes.size() != size_t{kPlaneBytes} * pc::EmulatedAdapter::kPlanes) return pixels;
+  for (size_t address = 0; address < pixels.size() / 8; ++address) {
+    for (int plane = 0; plane < pc::EmulatedAdapter::kPlanes; ++plane) {
+      const uint8_t bits = planes[size_t{kPlaneBytes} * plane + address];
+      for (int i = 0; i < 8; ++i) pixels[address * 8 + i] |= static_cast<uint8_t>(((bits >> (7 - i)) & 1) << plane);
+    }
+  }
+  return pixels;
+}
+
+// The whole script through runner::run_script: what it printed on standard output and
+// on the error stream (`SCRIPT:LINE: message`), its exit status, and the screen as it
+// stood at the end, from the planes file the run writes.
+class PageRun {
+ public:
+  PageRun(const std::string& script, const std::string& name) {
+    runner::RunOptions options = page_options(name, files_);
+    options.planes_path = std::string(kPlanesName);
+    options.quiet = true;
+    std::istringstream in(script);
+    status_ = runner::run_script(in, options, printed_, messages_);
+  }
+  int status() const { return status_; }
+  std::string printed() const { return printed_.str(); }
+  std::string messages() const { return messages_.str(); }
+  val screen_rgba() {
+    for (const PageFiles::File& f : files_.files) {
+      if (f.path == kPlanesName && f.kind == runner::kPlanesKind) return rgba_view(screen_of_planes(f.bytes), rgba_);
+    }
+    return rgba_view(screen_of_planes({}), rgba_);
+  }
+  // The `.png` lines' files.
+  val files() const {
+    std::vector<PageFiles::File> written = files_.files;
+    std::erase_if(written, [](const PageFiles::File& f) { return f.path == kPlanesName; });
+    return file_list(written);
+  }
+
+ private:
+  // A path no `.png` line can name: it holds a NUL.
+  static constexpr std::string_view kPlanesName{"\0planes", 7};
+  PageFiles files_;
+  std::ostringstream printed_;
+  std::ostringstream messages_;
+  int status_ = 0;
+  std::vector<uint8_t> rgba_;
+};
+
 constexpr const char* state_name(viewer::SessionState state) {
   switch (state) {
     case viewer::SessionState::before_start: return "before_start";
@@ -71,9 +152,15 @@ class PageSession {
     return out;
   }
 
-  // Runs every line left; what they printed is in take_printed().
-  void run_to_end() {
-    while (running()) session_.step();
+  // Runs every line left and returns the last that ran (0: none); what they printed is
+  // in take_printed().
+  int run_to_end() {
+    int last = 0;
+    while (running()) {
+      const int line = session_.step().line;
+      if (line > 0) last = line;
+    }
+    return last;
   }
 
   bool running() const {
@@ -94,31 +181,10 @@ class PageSession {
   }
 
   // kScreenWidth x kScreenHeight RGBA pixels, valid until the next call into the module.
-  val screen_rgba() {
-    const std::vector<uint8_t> pixels = runner::screen_pixels(session_.adapter());
-    rgba_.resize(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const runner::Rgb& c = runner::kDefaultPalette[pixels[i] & 0x0F];
-      rgba_[i * 4 + 0] = c.red;
-      rgba_[i * 4 + 1] = c.green;
-      rgba_[i * 4 + 2] = c.blue;
-      rgba_[i * 4 + 3] = 0xFF;
-    }
-    return val(emscripten::typed_memory_view(rgba_.size(), rgba_.data()));
-  }
+  val screen_rgba() { return rgba_view(runner::screen_pixels(session_.adapter()), rgba_); }
 
-  // The files of the `.png` lines, in order: {kind, path, bytes} (bytes copied out).
-  val files() const {
-    val list = val::array();
-    for (const PageFiles::File& f : files_.files) {
-      val file = val::object();
-      file.set("kind", f.kind);
-      file.set("path", f.path);
-      file.set("bytes", val(emscripten::typed_memory_view(f.bytes.size(), f.bytes.data())).call<val>("slice"));
-      list.call<void>("push", file);
-    }
-    return list;
-  }
+  // The files of the `.png` lines, in order.
+  val files() const { return file_list(files_.files); }
 
  private:
   PageFiles files_;
@@ -130,6 +196,13 @@ class PageSession {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(planar16_page) {
+  emscripten::class_<PageRun>("Run")
+      .constructor<const std::string&, const std::string&>()
+      .function("status", &PageRun::status)
+      .function("printed", &PageRun::printed)
+      .function("messages", &PageRun::messages)
+      .function("screenRgba", &PageRun::screen_rgba)
+      .function("files", &PageRun::files);
   emscripten::class_<PageSession>("Session")
       .constructor<const std::string&, const std::string&>()
       .function("step", &PageSession::step)
