@@ -5,7 +5,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const ui = {
-    example: $("example"), open: $("open"), run: $("run"), step: $("step"), play: $("play"),
+    example: $("example"), open: $("open"), openButton: $("open-button"), run: $("run"), step: $("step"), play: $("play"),
     finish: $("finish"), edit: $("edit"), save: $("save"), status: $("status"), name: $("script-name"),
     editor: $("editor"), listing: $("listing"), canvas: $("screen"), output: $("output"), files: $("files"),
     drop: $("drop"),
@@ -190,6 +190,23 @@
     report(milliseconds);
   }
 
+  // Over the screen in the step mode the mouse moves the driver's cursor, as in the viewer.
+  function pointerAt(event) {
+    if (!session || ui.listing.hidden || session.state() === "stopped") return;
+    const box = ui.canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) * module.screenWidth) / box.width);
+    const y = Math.floor(((event.clientY - box.top) * module.screenHeight) / box.height);
+    if (x < 0 || y < 0 || x >= module.screenWidth || y >= module.screenHeight) return;
+    session.movePointer(x, y);
+    draw(session);
+  }
+
+  function pointerLeft() {
+    if (!session || ui.listing.hidden) return;
+    session.leavePointer();
+    draw(session);
+  }
+
   function save() {
     ui.canvas.toBlob((blob) => {
       const link = document.createElement("a");
@@ -235,6 +252,9 @@
     ui.finish.addEventListener("click", finish);
     ui.edit.addEventListener("click", () => { playing = false; showEditor(); ui.editor.focus(); });
     ui.save.addEventListener("click", save);
+    ui.openButton.addEventListener("click", () => ui.open.click());
+    ui.canvas.addEventListener("mousemove", pointerAt);
+    ui.canvas.addEventListener("mouseleave", pointerLeft);
     ui.editor.addEventListener("input", () => { if (session) endSession(); });
     ui.editor.addEventListener("keydown", (e) => {
       if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) { e.preventDefault(); run(); }

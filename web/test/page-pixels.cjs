@@ -2,7 +2,8 @@
 // Chromium gives the canvas pixels of `planar16 run`'s PNG byte for byte, and the same
 // printed lines; so do a capture opened through the file picker, a script dropped on
 // the page, a bad script (its `SCRIPT:LINE: message` and the screen as it stood) and a
-// script stepped one call at a time. The page loads nothing but its own files.
+// script stepped one call at a time; Save PNG and a `.png` line's file hold the same
+// pixels, and the mouse shows the driver's cursor. The page loads nothing but its own files.
 //   node page-pixels.cjs PAGE_DIR PLANAR16 EXAMPLES_DIR CHROMIUM [--screenshot FILE]
 // --screenshot also writes a picture of the page (docs/web/page.png).
 "use strict";
@@ -88,10 +89,32 @@ async function main() {
 
     // A capture through the file picker, replayed as it opens.
     const capture = path.join(examplesDir, "host_program.calls");
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("label[for=open]")]);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open-button")]);
     await chooser.accept([capture]);
     await page.waitForFunction(() => document.getElementById("script-name").textContent === "host_program.calls");
     compare("capture opened", await pageResult(page), runNative(capture));
+
+    // Save PNG: the canvas as a PNG file of the same pixels; a `.png` line's file too.
+    await page.evaluate(() => {
+      window.base64Of = async (url) => {
+        const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+        let binary = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return btoa(binary);
+      };
+    });
+    const saved = await page.evaluate(async () => {
+      const clicked = new Promise((resolve) => {
+        HTMLAnchorElement.prototype.click = function () { resolve({ href: this.href, name: this.download }); };
+      });
+      document.getElementById("save").click();
+      const link = await clicked;
+      return { name: link.name, bytes: await base64Of(link.href) };
+    });
+    assert.equal(saved.name, "host_program.png");
+    const savedImage = PNG.sync.read(Buffer.from(saved.bytes, "base64"));
+    assert.ok(Buffer.from(savedImage.data).equals(runNative(capture).rgba), "the saved PNG has the screen's pixels");
+    console.log("ok   Save PNG");
 
     // A script that fails on its fourth line, dropped on the page.
     const bad = path.join(work, "bad.calls");
@@ -105,12 +128,33 @@ async function main() {
     const badNative = runNative(bad);
     assert.equal(badNative.status, 2);
     compare("bad script dropped", await pageResult(page), badNative);
+
     // Stepped, then finished: the failed line marked, the same message and screen.
     await page.click("#step");
     await page.click("#finish");
     compare("bad script stepped and finished", await pageResult(page), badNative);
     const failed = await page.$$eval("#listing li", (items) => items.findIndex((li) => li.classList.contains("failed")) + 1);
     assert.equal(failed, 4, "the failed line is marked");
+
+    // A `.png` line's file, offered on the page: the native runner's picture.
+    const shot = path.join(work, "shot.calls");
+    fs.writeFileSync(shot, "enter_graphics 1\nset_clip 0 0 1023 767\ncircle 300 200 90 60 1\n.png part.png\nfill_rect 0 0 99 99\n");
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], "shot.calls", { type: "text/plain" }));
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, fs.readFileSync(shot, "utf8"));
+    await page.waitForFunction(() => document.getElementById("script-name").textContent === "shot.calls");
+    compare("script with a .png line", await pageResult(page), runNative(shot));
+    const part = await page.evaluate(async () => {
+      const link = document.querySelector("#files a");
+      return { name: link.download, bytes: await base64Of(link.href) };
+    });
+    assert.equal(part.name, "part.png");
+    const partImage = PNG.sync.read(Buffer.from(part.bytes, "base64"));
+    const partNative = PNG.sync.read(fs.readFileSync(path.join(work, "part.png")));
+    assert.ok(Buffer.from(partImage.data).equals(Buffer.from(partNative.data)), "the .png line's file");
+    console.log("ok   .png line's file");
 
     // Stepping: one call per step, the next line marked, the same screen at the end.
     await page.select("#example", "hello.calls");
@@ -129,6 +173,13 @@ async function main() {
     const stepped = await pageResult(page);
     const native = runNative(path.join(examplesDir, "hello.calls"));
     compare("hello.calls stepped", stepped, native, false);
+    // The mouse over the screen shows the driver's cursor, and takes it away on leaving.
+    const box = await (await page.$("#screen")).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    assert.notEqual((await pageResult(page)).rgba, stepped.rgba, "the cursor is drawn");
+    await page.mouse.move(1, 1);
+    assert.equal((await pageResult(page)).rgba, stepped.rgba, "the cursor is gone");
+    console.log("ok   the mouse's cursor");
 
     // The picture of the page in docs/: the showcase, stepped part of the way.
     if (screenshotAt) {

@@ -180,6 +180,13 @@ class PageSession {
     return text;
   }
 
+  // The mouse over device pixel (x, y), or off the screen: the driver's cursor follows
+  // it as in the viewer, once the script has entered graphics mode.
+  void move_pointer(int x, int y) {
+    session_.move_pointer(viewer::DevicePoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  }
+  void leave_pointer() { session_.move_pointer(std::nullopt); }
+
   // kScreenWidth x kScreenHeight RGBA pixels, valid until the next call into the module.
   val screen_rgba() { return rgba_view(runner::screen_pixels(session_.adapter()), rgba_); }
 
@@ -214,6 +221,8 @@ EMSCRIPTEN_BINDINGS(planar16_page) {
       .function("nextLine", &PageSession::next_line)
       .function("lineCount", &PageSession::line_count)
       .function("takePrinted", &PageSession::take_printed)
+      .function("movePointer", &PageSession::move_pointer)
+      .function("leavePointer", &PageSession::leave_pointer)
       .function("screenRgba", &PageSession::screen_rgba)
       .function("files", &PageSession::files);
   emscripten::constant("screenWidth", runner::kScreenWidth);
