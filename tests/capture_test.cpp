@@ -31,15 +31,13 @@ std::vector<std::string> captured_lines(const std::string& script) {
   return lines;
 }
 
-// A host, handshake made, with graphics entered, capturing from then on.
+// A host with graphics entered, capturing from then on.
 struct CapturingHost {
-  Host host;
+  GraphicsHost host{2};
   std::ostringstream script;
   std::optional<CallCapture> capture;
 
   CapturingHost() {
-    host.handshake(kRequestColourCount);
-    host.call_with_buffers("enter_graphics", 2);
     capture.emplace(script);
     host.set_capture(&*capture);
   }

@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, HandshakeTest,
                                            HandshakeCase{0x0000, false, true}, HandshakeCase{0xA55C, false, true}));
 
 TEST(Frame, EverySlotRemovesExactlyItsBytes) {
-  host::Host h;
-  h.handshake(0xA55A);
+  host::LoadedHost h;
   for (const OperationInfo& op : OperationTable) {
     SCOPED_TRACE(std::string(op.name));
     // Far-address parameters point at host records big enough for any of them.
@@ -132,8 +131,7 @@ TEST(Frame, EverySlotRemovesExactlyItsBytes) {
 }
 
 TEST(Frame, ParametersArriveInSourceOrder) {
-  host::Host h;
-  h.handshake(0xA55A);
+  host::LoadedHost h;
   ASSERT_TRUE(h.call("set_clip", {1, 2, 3, 4}).returned);
   ASSERT_TRUE(h.call("set_origin", {0xFFFF, 7}).returned);
   const DrawingState& s = h.driver().drawing;
@@ -145,8 +143,7 @@ TEST(Frame, ParametersArriveInSourceOrder) {
 // The words as a host pushes them, without push_far: segment first, so the offset lies
 // at the lower address, nearer the return address.
 TEST(Frame, FarAddressesAreSegmentPushedFirst) {
-  host::Host h;
-  h.handshake(0xA55A);
+  host::LoadedHost h;
   const FarAddress max_x = h.place_output(2), max_y = h.place_output(2);
   ASSERT_TRUE(h.call("get_extent", {max_x.segment, max_x.offset, max_y.segment, max_y.offset}).returned);
   EXPECT_EQ(h.read16(max_x), 1023);
@@ -154,13 +151,26 @@ TEST(Frame, FarAddressesAreSegmentPushedFirst) {
 }
 
 TEST(Frame, ReservedOpChangesNothing) {
-  host::Host h;
-  h.handshake(0xA55A);
+  host::LoadedHost h;
   const DrawingState before = h.driver().drawing;
   const std::vector<uint32_t> screen(h.pc().adapter().words().begin(), h.pc().adapter().words().end());
   ASSERT_TRUE(h.call("reserved_op", {0xFFFF, 0x8000, 0x1234}).returned);
   EXPECT_EQ(h.driver().drawing, before);
   EXPECT_TRUE(std::equal(screen.begin(), screen.end(), h.pc().adapter().words().begin()));
+}
+
+// AL is the byte; AH stays as the caller had it.
+TEST(Frame, AByteResultLeavesAHAsTheCallerHadIt) {
+  host::LoadedHost h;
+  CpuState cpu;
+  cpu.cs = cpu.ss = cpu.ds = cpu.es = h.host_segment();
+  cpu.ip = 0;  // the host's return: a halt
+  cpu.sp = 0xFFF0;
+  cpu.ax = 0xAB00;
+  const pc::CallOutcome outcome = h.pc().cpu().far_call(cpu, h.entry_of(find_operation("get_colour")));
+  ASSERT_TRUE(outcome.ok()) << outcome.error;
+  EXPECT_EQ(cpu.ax, 0xAB0F);  // colour 15, as loaded
+  EXPECT_EQ(cpu.sp, 0xFFF0);
 }
 
 TEST(Frame, ACallToABadAddressFailsCleanly) {

@@ -114,6 +114,17 @@ TEST_F(Rectangles, RowsAcrossRow512) {
   }
 }
 
+// Rows of the whole width go as one run a window; where the part in window B000h is one
+// row, the run is that row.
+TEST_F(Rectangles, FullWidthRowsWhosePartBelowRow511IsOneRow) {
+  for (const auto& c : std::vector<std::array<int, 4>>{{0, 600, 1023, 600}, {0, 500, 1023, 512}, {0, 511, 1023, 512}}) {
+    SCOPED_TRACE(testing::Message() << c[1] << ".." << c[3]);
+    call("clear_rect", {0, 0, 1023, 767});
+    call("fill_rect", {c[0], c[1], c[2], c[3]});
+    EXPECT_EQ(lit(), box(c[0], c[1], c[2], c[3]));
+  }
+}
+
 // Random rectangles over a patterned screen: each routine changes exactly the pixels
 // of the clipped rectangle, as the colour rules say.
 TEST_F(Rectangles, RandomRectanglesChangeExactlyTheirPixels) {

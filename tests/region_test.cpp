@@ -175,8 +175,7 @@ TEST_F(Regions, BandsBeyondTheLimitsAreRefused) {
 }
 
 TEST(ScratchBuffer, ItsAddressIsZeroUntilTheBuffersAreAcquired) {
-  host::Host h;
-  h.handshake(kRequestColourCount);
+  host::LoadedHost h;
   const int slot = find_operation("get_scratch_buffer");
   EXPECT_EQ(h.call(slot, {}).far_address(), (FarAddress{0, 0}));
   const host::BuffersCall acquired = h.call_with_buffers("acquire_buffers", 1);

@@ -241,6 +241,19 @@ TEST(RunScript, EnterGraphicsPrintsResultStatusAndScratchSegment) {
   EXPECT_NE(r.out.find("\nenter_graphics: result=0 status=0 scratch_segment="), std::string::npos) << r.out;
 }
 
+// The band's record, read back and printed in its order: offset, segment, bytes per row.
+TEST(RunScript, ReadBandPrintsItsRecordOfTheScratchBuffer) {
+  const RunOutcome r = run("enter_graphics 1\nread_band 0 1\nread_band 700 128\n");
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string marker = "scratch_segment=";
+  const size_t at = r.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string segment = r.out.substr(at + marker.size(), r.out.find('\n', at) - at - marker.size());
+  ASSERT_NE(segment, "0");
+  const std::string band = "read_band: offset=0 segment=" + segment + " bytes_per_row=128\n";
+  EXPECT_TRUE(r.out.ends_with(band + band)) << r.out;
+}
+
 TEST(RunScript, BadLineStopsTheRunWithScriptAndLine) {
   const RunOutcome r = run("move_to 1 2\n\nmove_to 3 4 5\n.state\n");
   EXPECT_EQ(r.status, kExitBadInput);

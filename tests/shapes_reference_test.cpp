@@ -68,13 +68,6 @@ constexpr uint16_t kScratchBytes = 0x4000;
 
 class ShapesReference : public ::testing::Test {
  protected:
-  ShapesReference() {
-    for (host::Host* h : {&real, &replay}) {
-      h->handshake(kRequestColourCount);
-      h->call_with_buffers("enter_graphics", 64);
-    }
-  }
-
   // The same drawing state on both PCs and in the model; both screens cleared.
   void set(const Setting& s) {
     for (host::Host* h : {&real, &replay}) {
@@ -171,7 +164,7 @@ class ShapesReference : public ::testing::Test {
     }
   }
 
-  host::Host real, replay;
+  host::GraphicsHost real{64}, replay{64};
   ShapeModel model;
 
  private:

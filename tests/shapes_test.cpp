@@ -456,7 +456,8 @@ TEST_F(Shapes, DotGridsThatDrawNothingAndTheOnePixelGrid) {
   call("move_to", {3, 4});
   call("dot_grid_offset", {10, 101, 0});  // offset beyond the window
   call("dot_grid_offset", {10, 0, 51});
-  call("dot_grid_offset", {10, -5, 0});   // negative offsets are refused
+  call("dot_grid_offset", {10, -5, 0});   // negative offsets are refused, on either axis
+  call("dot_grid_offset", {8, 0, -1});
   call("dot_grid", {0});                  // and so is spacing 0
   EXPECT_TRUE(lit().empty());
   EXPECT_EQ(cp(), (Pixel{3, 4}));
