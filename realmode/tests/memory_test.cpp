@@ -1,0 +1,101 @@
+// How much of its stack and heap the real-mode image uses over every example, the
+// in-contract worst-case calls and the kept fuzz findings but the out-of-contract
+// diagonal bands, which take Unicorn minutes (measured once, the deepest of them takes
+// 20,241 bytes of stack, 401 more than the in-contract band, and no more heap), run as `planar16 run --image` runs them: printed, with the room left, and checked
+// against the room there is.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "image_machine.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/runner/executor.hpp"
+#include "planar16/runner/runner.hpp"
+#include "planar16/runner/script.hpp"
+#include "planar16/unicorn/image_cpu.hpp"
+
+namespace planar16::image_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct ScriptUse {
+  DataUse use;
+  std::string failure;  // the line that failed and why; empty when every line ran
+};
+
+ScriptUse run_on_image(const fs::path& script, std::shared_ptr<const DriverImage> image) {
+  host::HostOptions options;
+  options.image = std::move(image);
+  options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
+    return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
+  };
+  host::Host host(std::move(options));
+  std::ostringstream out;
+  runner::Executor executor(host, kRequestColourCount, out, runner::dropped_files());
+  std::ifstream lines(script);
+  ScriptUse run;
+  int number = 0;
+  try {
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      if (const std::optional<runner::ScriptLine> parsed = runner::parse_line(line)) executor.execute(*parsed);
+    }
+    executor.finish();
+  } catch (...) {
+    run.failure = "line " + std::to_string(number) + ": " + runner::line_failure(std::current_exception()).message;
+  }
+  run.use = data_use(host.pc().memory(), host.code_segment());
+  return run;
+}
+
+struct Most {
+  uint16_t bytes = 0;
+  std::string where;
+  void take(uint16_t used, const fs::path& script) {
+    if (used <= bytes) return;
+    bytes = used;
+    where = script.filename().string();
+  }
+};
+
+TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) {
+  const auto image = std::make_shared<const DriverImage>(host::image_from_file(bytes_of(PLANAR16_IMAGE_FILE)));
+  Most stack, heap;
+  DataUse room;
+  int scripts = 0;
+  for (const char* dir : {PLANAR16_EXAMPLES_DIR, PLANAR16_WORST_CALLS_DIR, PLANAR16_FUZZ_SCRIPTS_DIR}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".calls") continue;
+      if (dir == std::string_view(PLANAR16_WORST_CALLS_DIR) && !name.starts_with("in_contract_")) continue;
+      if (dir == std::string_view(PLANAR16_FUZZ_SCRIPTS_DIR) && name.starts_with("diagonal_band_")) continue;
+      ++scripts;
+      const ScriptUse r = run_on_image(entry.path(), image);
+      EXPECT_EQ(r.failure, "") << entry.path();
+      stack.take(r.use.stack_used, entry.path());
+      heap.take(r.use.heap_used, entry.path());
+      room = r.use;
+    }
+  }
+  EXPECT_GE(scripts, 10);
+  std::printf("over %d scripts: stack %u of %u bytes (%u left; most in %s), heap %u of %u bytes (%u left; most in %s)\n",
+              scripts, stack.bytes, room.stack_bytes, room.stack_bytes - stack.bytes, stack.where.c_str(), heap.bytes,
+              room.heap_bytes, room.heap_bytes - heap.bytes, heap.where.c_str());
+  EXPECT_LT(stack.bytes, room.stack_bytes);
+  EXPECT_LT(heap.bytes, room.heap_bytes);
+}
+
+}  // namespace
+}  // namespace planar16::image_test
