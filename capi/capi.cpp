@@ -111,6 +111,23 @@ class CallbackAdapter final : public planar16::VideoAdapter {
     }
     p_.adapter_masked_write_column(p_.context, segment, offset, count, stride, data);
   }
+  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override {
+    if (!p_.adapter_masked_write_bytes) return VideoAdapter::masked_write_bytes(segment, offset, data);
+    p_.adapter_masked_write_bytes(p_.context, segment, offset, data.data(), data.size());
+  }
+  void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
+                 uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) override {
+    if (!p_.adapter_move_rows) {
+      return VideoAdapter::move_rows(from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
+                                     rows);
+    }
+    p_.adapter_move_rows(p_.context, from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
+                         rows);
+  }
+  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override {
+    if (!p_.adapter_read_planes_ored) return VideoAdapter::read_planes_ored(segment, offset, out);
+    p_.adapter_read_planes_ored(p_.context, segment, offset, out.data(), out.size());
+  }
   // The driver hands over at most one buffer of pending writes at a time; copied into
   // the C layout in pieces of that size.
   void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override {

@@ -8,8 +8,10 @@
  * usage: planar16_capi_test PLANES CAPTURE
  * draws a scene, writes its video memory to PLANES (the runner's --planes layout) and
  * the captured calls to CAPTURE; the build replays CAPTURE with the runner and compares
- * the planes. The same scene is drawn a second time through the memory callbacks
- * instead of the memory pointer, and must give the same planes.
+ * the planes. The first drawing gives the adapter's run operations as callbacks; the
+ * same scene is drawn a second time through the memory callbacks instead of the memory
+ * pointer and without any run callback (the driver's byte loops), and must give the
+ * same planes.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,12 +34,21 @@ enum {
   SLOT_GET_COLOUR = 7,
   SLOT_SET_COLOUR = 8,
   SLOT_SET_CLIP = 11,
+  SLOT_PLACE_CURSOR = 13,
   SLOT_LINE = 28,
+  SLOT_MOVE_TO = 30,
   SLOT_TEXT_P = 37,
   SLOT_FILL_RECT = 44,
   SLOT_NORMAL_MODE = 47,
-  SLOT_XOR_MODE = 48
+  SLOT_XOR_MODE = 48,
+  SLOT_DRAW_BITMAP = 32,
+  SLOT_SAVE_REGION = 49,
+  SLOT_RESTORE_REGION = 50,
+  SLOT_READ_BAND = 51
 };
+
+/* The run callbacks, counted as the driver calls them. */
+enum run { RUN_MASKED_WRITE, RUN_MASKED_BYTES, RUN_MOVE_ROWS, RUN_PLANES_ORED, RUN_KINDS };
 
 struct block {
   uint16_t segment;
@@ -57,6 +68,7 @@ struct pc {
   uint8_t latch[4];
   uint8_t sequencer_index, graphics_index;
   uint8_t sequencer[5], graphics[9];
+  int runs[RUN_KINDS];
 };
 
 static int failures;
@@ -244,9 +256,54 @@ static void adapter_write_window(void *context, uint16_t segment, uint16_t offse
 
 static void adapter_masked_write_run(void *context, uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
   uint32_t i;
+  ++((struct pc *)context)->runs[RUN_MASKED_WRITE];
   for (i = 0; i < count; ++i) {
     adapter_read_window(context, segment, (uint16_t)(offset + i));
     adapter_write_window(context, segment, (uint16_t)(offset + i), data);
+  }
+}
+
+static void adapter_masked_write_bytes(void *context, uint16_t segment, uint16_t offset, const uint8_t *data,
+                                       size_t count) {
+  size_t i;
+  ++((struct pc *)context)->runs[RUN_MASKED_BYTES];
+  for (i = 0; i < count; ++i) {
+    adapter_read_window(context, segment, (uint16_t)(offset + i));
+    adapter_write_window(context, segment, (uint16_t)(offset + i), data[i]);
+  }
+}
+
+static void adapter_move_rows(void *context, uint16_t from_segment, uint16_t from_offset, uint16_t from_stride,
+                              uint16_t to_segment, uint16_t to_offset, uint16_t to_stride, uint32_t count,
+                              uint32_t rows) {
+  uint32_t r, i;
+  ++((struct pc *)context)->runs[RUN_MOVE_ROWS];
+  for (r = 0; r < rows; ++r) {
+    for (i = 0; i < count; ++i) {
+      uint8_t value = adapter_read_window(context, from_segment, (uint16_t)(from_offset + r * from_stride + i));
+      adapter_write_window(context, to_segment, (uint16_t)(to_offset + r * to_stride + i), value);
+    }
+  }
+}
+
+/* All four planes at once, instead of four reads through read map select; the latches
+ * and registers are left as those reads leave them. */
+static void adapter_read_planes_ored(void *context, uint16_t segment, uint16_t offset, uint8_t *out, size_t count) {
+  struct pc *pc = context;
+  size_t i;
+  int p;
+  ++pc->runs[RUN_PLANES_ORED];
+  for (i = 0; i < count; ++i) {
+    long at = plane_address(pc, segment, (uint16_t)(offset + i));
+    out[i] = at < 0 ? 0xFF : 0;
+    for (p = 0; p < 4 && at >= 0; ++p) {
+      pc->latch[p] = pc->planes[p][at];
+      out[i] = (uint8_t)(out[i] | pc->planes[p][at]);
+    }
+  }
+  if (count > 0) {
+    pc->graphics_index = 4;
+    pc->graphics[4] = 0;
   }
 }
 
@@ -269,7 +326,7 @@ static void poke16(struct pc *pc, uint16_t segment, uint16_t offset, uint16_t va
   pc->memory[linear(segment, (uint16_t)(offset + 1))] = (uint8_t)(value >> 8);
 }
 
-static planar16_platform platform_of(struct pc *pc, int through_callbacks) {
+static planar16_platform platform_of(struct pc *pc, int through_callbacks, int with_runs) {
   planar16_platform p;
   memset(&p, 0, sizeof p);
   p.context = pc;
@@ -291,7 +348,12 @@ static planar16_platform platform_of(struct pc *pc, int through_callbacks) {
   p.adapter_read_port = adapter_read_port;
   p.adapter_read_window = adapter_read_window;
   p.adapter_write_window = adapter_write_window;
-  p.adapter_masked_write_run = adapter_masked_write_run;
+  if (with_runs) {
+    p.adapter_masked_write_run = adapter_masked_write_run;
+    p.adapter_masked_write_bytes = adapter_masked_write_bytes;
+    p.adapter_move_rows = adapter_move_rows;
+    p.adapter_read_planes_ored = adapter_read_planes_ored;
+  }
   return p;
 }
 
@@ -367,7 +429,42 @@ static uint8_t pixel(const struct pc *pc, int x, int y) {
   return (uint8_t)value;
 }
 
-/* The scene: a yellow block, a white diagonal, a label, and an XOR bar across both. */
+/* A bitmap of 4 rows of 2 bytes at (600, 500) in white, a region over it saved,
+ * covered and restored, the arrow shown and hidden at (900, 100); the band of the bitmap's
+ * rows in the ScratchBuffer at `scratch`. */
+static void draw_bitmap_and_read_it_back(struct host *h, uint16_t scratch) {
+  const uint8_t bits[] = {0xF0, 0x0F, 0xFF, 0x00, 0x3C, 0x3C, 0xAA, 0x55};
+  uint16_t at = place(h, bits, sizeof bits);
+  uint16_t band = place(h, "\xFF\xFF\xFF\xFF\xFF\xFF", 6);
+  const uint16_t corner[] = {600, 500};
+  const uint16_t bitmap[] = {h->segment, at, 4, 2, 0, 0, 0, 0, 0};
+  const uint16_t region[] = {600, 500, 615, 503};
+  const uint16_t show[] = {1, 900, 100}, hide[] = {0, 900, 100};
+  const uint16_t rows[] = {500, 4, h->segment, band};
+  const uint8_t *read = h->pc->memory + linear(scratch, 0);
+
+  call_slot(h, SLOT_MOVE_TO, corner, 2);
+  call_slot(h, SLOT_DRAW_BITMAP, bitmap, 9);
+  CHECK(pixel(h->pc, 600, 500) == 15 && pixel(h->pc, 604, 500) == 0 && pixel(h->pc, 615, 503) == 15);
+  call_slot(h, SLOT_SAVE_REGION, region, 4);
+  call_slot(h, SLOT_FILL_RECT, region, 4);
+  CHECK(pixel(h->pc, 604, 500) == 15);
+  call_slot(h, SLOT_RESTORE_REGION, NULL, 0);
+  CHECK(pixel(h->pc, 604, 500) == 0 && pixel(h->pc, 600, 500) == 15);
+  call_slot(h, SLOT_PLACE_CURSOR, show, 3);
+  CHECK(pixel(h->pc, 900, 100) == 15);
+  call_slot(h, SLOT_PLACE_CURSOR, hide, 3);
+  CHECK(pixel(h->pc, 900, 100) == 0);
+  call_slot(h, SLOT_READ_BAND, rows, 4);
+  CHECK(peek16(h->pc, h->segment, band) == 0 && peek16(h->pc, h->segment, (uint16_t)(band + 2)) == scratch &&
+        peek16(h->pc, h->segment, (uint16_t)(band + 4)) == 128);
+  CHECK(read[75] == 0xF0 && read[76] == 0x0F && read[128 + 75] == 0xFF && read[3 * 128 + 76] == 0x55);
+  CHECK(read[74] == 0 && read[77] == 0);
+}
+
+/* The scene: a yellow block, a white diagonal, a label, and an XOR bar across both; a
+ * small bitmap, a region saved, covered and restored over it, and the band of its rows
+ * read back; the arrow cursor shown and hidden again. */
 static void draw_scene(struct host *h) {
   const uint8_t label[] = {6, 'C', ' ', 'h', 'o', 's', 't'};
   uint16_t scratch_out = place(h, "\xFF\xFF", 2);
@@ -410,11 +507,12 @@ static void draw_scene(struct host *h) {
   call_slot(h, SLOT_NORMAL_MODE, NULL, 0);
   r = call_slot(h, SLOT_GET_COLOUR, NULL, 0);
   CHECK((r.ax & 0xFF) == 15);
+  draw_bitmap_and_read_it_back(h, peek16(h->pc, h->segment, scratch_out));
 }
 
 /* Loads the driver into a fresh PC, makes the handshake and draws the scene. */
-static void run_host(struct pc *pc, int through_callbacks, const char *capture) {
-  planar16_platform platform = platform_of(pc, through_callbacks);
+static void run_host(struct pc *pc, int through_callbacks, int with_runs, const char *capture) {
+  planar16_platform platform = platform_of(pc, through_callbacks, with_runs);
   struct host h;
   planar16_registers r, untouched;
   uint16_t image_segment = 0, block, unused;
@@ -501,9 +599,13 @@ int main(int argc, char **argv) {
   check_the_interface_refuses_what_it_cannot_use();
   by_pointer = new_pc();
   by_callbacks = new_pc();
-  run_host(by_pointer, 0, argv[2]);
-  run_host(by_callbacks, 1, NULL);
+  run_host(by_pointer, 0, 1, argv[2]);
+  run_host(by_callbacks, 1, 0, NULL);
   CHECK(memcmp(by_pointer->planes, by_callbacks->planes, sizeof by_pointer->planes) == 0);
+  {
+    int kind;
+    for (kind = 0; kind < RUN_KINDS; ++kind) CHECK(by_pointer->runs[kind] > 0 && by_callbacks->runs[kind] == 0);
+  }
   CHECK(by_pointer->printed[0] == '\0'); /* A55Ah: no notice */
 
   planes = fopen(argv[1], "wb");

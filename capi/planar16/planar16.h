@@ -100,6 +100,21 @@ typedef struct planar16_platform {
                                       uint16_t stride, uint8_t data);
   void (*adapter_masked_write_list)(void *context, uint16_t segment, const planar16_masked_write *writes,
                                     size_t count);
+
+  /* Optional as well, with the same rule (offsets wrap at 64 KB):
+   *   masked_write_bytes  for i < count: read, then write data[i], at offset + i
+   *   move_rows           for r < rows, i < count: read at from_offset + r * from_stride + i
+   *                       of from_segment, and write what was read at
+   *                       to_offset + r * to_stride + i of to_segment
+   *   read_planes_ored    for i < count: with read map select (graphics register 4, through
+   *                       ports 3CEh/3CFh) set to 3, 2, 1 and 0 in turn, read at offset + i
+   *                       each time; out[i] is the OR of the four reads; read map select
+   *                       is left at 0 */
+  void (*adapter_masked_write_bytes)(void *context, uint16_t segment, uint16_t offset, const uint8_t *data,
+                                     size_t count);
+  void (*adapter_move_rows)(void *context, uint16_t from_segment, uint16_t from_offset, uint16_t from_stride,
+                            uint16_t to_segment, uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows);
+  void (*adapter_read_planes_ored)(void *context, uint16_t segment, uint16_t offset, uint8_t *out, size_t count);
 } planar16_platform;
 
 typedef struct planar16_driver planar16_driver;
