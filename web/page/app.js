@@ -18,6 +18,7 @@
   let playing = false;
   let lastRan = 0;          // the line the last step ran
   let shownFiles = 0;
+  const fileUrls = [];      // the offered files' object URLs, freed with their session
 
   function setStatus(text, run) {
     ui.status.textContent = text;
@@ -49,6 +50,7 @@
       const item = document.createElement("li");
       const link = document.createElement("a");
       link.href = URL.createObjectURL(new Blob([file.bytes], { type: "image/png" }));
+      fileUrls.push(link.href);
       link.download = file.path.split("/").pop();
       link.textContent = file.path;
       item.append(`wrote ${file.kind} `, link);
@@ -65,6 +67,7 @@
     shownFiles = 0;
     ui.output.textContent = "";
     ui.files.textContent = "";
+    for (const url of fileUrls.splice(0)) URL.revokeObjectURL(url);
   }
 
   function newSession() {
@@ -170,7 +173,7 @@
         playing = false;
         return;
       }
-      step();
+      guarded(step)();
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -230,7 +233,7 @@
     if (!file) return;
     load(await file.text(), file.name);
     ui.example.value = "";
-    run();
+    guarded(run)();
   }
 
   function pickExample() {
@@ -240,16 +243,28 @@
     run();
   }
 
+  // A fault of the module itself (out of memory, say) ends the session and says so.
+  const guarded = (action) => (...args) => {
+    try {
+      return action(...args);
+    } catch (error) {
+      playing = false;
+      session = null;
+      setStatus(`internal fault: ${error}`, "stopped");
+      return undefined;
+    }
+  };
+
   function setUp() {
     for (const example of PLANAR16_EXAMPLES) ui.example.add(new Option(example.name, example.name));
     ui.example.add(new Option("(your script)", ""));
     ui.example.value = PLANAR16_EXAMPLES.some((e) => e.name === "showcase.calls") ? "showcase.calls" : PLANAR16_EXAMPLES[0].name;
-    ui.example.addEventListener("change", pickExample);
+    ui.example.addEventListener("change", guarded(pickExample));
     ui.open.addEventListener("change", () => replayFile(ui.open.files[0]).finally(() => { ui.open.value = ""; }));
-    ui.run.addEventListener("click", run);
-    ui.step.addEventListener("click", step);
-    ui.play.addEventListener("click", play);
-    ui.finish.addEventListener("click", finish);
+    ui.run.addEventListener("click", guarded(run));
+    ui.step.addEventListener("click", guarded(step));
+    ui.play.addEventListener("click", guarded(play));
+    ui.finish.addEventListener("click", guarded(finish));
     ui.edit.addEventListener("click", () => { playing = false; showEditor(); ui.editor.focus(); });
     ui.save.addEventListener("click", save);
     ui.openButton.addEventListener("click", () => ui.open.click());
@@ -257,12 +272,12 @@
     ui.canvas.addEventListener("mouseleave", pointerLeft);
     ui.editor.addEventListener("input", () => { if (session) endSession(); });
     ui.editor.addEventListener("keydown", (e) => {
-      if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) { e.preventDefault(); run(); }
+      if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) { e.preventDefault(); guarded(run)(); }
     });
-    // The viewer's keys, outside the editor.
+    // The viewer's keys, outside the editor and the controls (a button takes its own space).
     document.addEventListener("keydown", (e) => {
-      if (e.target === ui.editor || e.target instanceof HTMLSelectElement || e.ctrlKey || e.metaKey || e.altKey) return;
-      const action = { " ": step, r: play, e: finish, s: save }[e.key];
+      if (e.target.closest("textarea, select, button, input") || e.ctrlKey || e.metaKey || e.altKey) return;
+      const action = { " ": guarded(step), r: guarded(play), e: guarded(finish), s: save }[e.key];
       if (action) { e.preventDefault(); action(); }
     });
     let depth = 0;
@@ -275,7 +290,7 @@
       ui.drop.hidden = true;
       replayFile(e.dataTransfer.files[0]);
     });
-    pickExample();
+    guarded(pickExample)();
   }
 
   createPlanar16().then((m) => {
