@@ -1,7 +1,9 @@
 #pragma once
-// For the image tests: a call script run through the runner's executor on a host whose
-// far calls a given processor makes, and what it leaves: the lines it printed and the
-// four planes.
+// For the image tests and the instruction counts: a call script run through the
+// runner's executor, as `planar16 run` runs it, by the native driver or by a driver
+// image on Unicorn, and what it leaves: the lines it printed, the four planes, and
+// what each call line cost (x86 instructions on Unicorn, seconds natively).
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +23,6 @@ namespace planar16::image_test {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-  std::string printed;  // what the calls printed, then the fault that stopped the run
-  std::vector<uint32_t> planes;
-  uint64_t most_instructions = 0;  // in one call, on Unicorn
-};
-
 inline std::vector<uint8_t> file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -37,21 +33,50 @@ inline std::string file_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Far calls on Unicorn: into the native image (its gates trapped) without `image`.
-inline host::HostOptions unicorn_options(std::shared_ptr<const DriverImage> image, unicorn::ImageCpu** cpu) {
-  host::HostOptions options;
-  options.image = std::move(image);
-  options.processor = [cpu](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-    auto made = std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-    if (cpu != nullptr) *cpu = made.get();
-    return made;
-  };
-  return options;
+// What runs the calls: the native driver with the emulated PC's own processor, the
+// native image on Unicorn (its gates trapped), or an image of real code on Unicorn.
+struct Driven {
+  bool on_unicorn = false;
+  std::shared_ptr<const DriverImage> image;  // with on_unicorn: none is the native image
+};
+inline const Driven kNative{};
+inline const Driven kNativeOnUnicorn{true, nullptr};
+inline Driven image_driven(const fs::path& file) {
+  return {true, std::make_shared<const DriverImage>(host::image_from_file(file_bytes(file)))};
+}
+
+struct CallCost {
+  int line = 0;             // in the script, from 1
+  std::string text;         // the line as written, without its comment
+  uint64_t instructions = 0;  // on Unicorn (the handshake the line made included)
+  double seconds = 0;       // for the whole line
+};
+
+struct ScriptRun {
+  std::string printed;  // what the calls printed, then the fault that stopped the run
+  std::vector<uint32_t> planes;
+  std::vector<CallCost> calls;
+};
+
+inline std::string without_comment(const std::string& line) {
+  std::string text = line.substr(0, line.find('#'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 // Runs `script` line by line as `planar16 run` does; a line that fails ends the run
 // with its message in `printed`.
-inline ScriptRun run_script(const std::string& script, host::HostOptions options) {
+inline ScriptRun run_script(const std::string& script, const Driven& driven) {
+  host::HostOptions options;
+  unicorn::ImageCpu* cpu = nullptr;
+  if (driven.on_unicorn) {
+    options.image = driven.image;
+    options.processor = [&cpu](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
+      auto made = std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
+      cpu = made.get();
+      return made;
+    };
+  }
   ScriptRun run;
   host::Host host(std::move(options));
   std::ostringstream out;
@@ -62,7 +87,15 @@ inline ScriptRun run_script(const std::string& script, host::HostOptions options
   try {
     for (std::string line; std::getline(lines, line);) {
       ++number;
-      if (const std::optional<runner::ScriptLine> parsed = runner::parse_line(line)) executor.execute(*parsed);
+      const std::optional<runner::ScriptLine> parsed = runner::parse_line(line);
+      if (!parsed) continue;
+      const uint64_t before = cpu != nullptr ? cpu->total_instructions() : 0;
+      const auto start = std::chrono::steady_clock::now();
+      executor.execute(*parsed);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      if (parsed->directive) continue;
+      const uint64_t instructions = cpu != nullptr ? cpu->total_instructions() - before : 0;
+      run.calls.push_back({number, without_comment(line), instructions, took.count()});
     }
     executor.finish();
   } catch (...) {
@@ -75,13 +108,23 @@ inline ScriptRun run_script(const std::string& script, host::HostOptions options
 }
 
 // The handshake's result is the resident size, which is the image's own.
-inline std::string without_resident_size(std::string printed) {
+inline std::string without_resident_size(const std::string& printed) {
   const std::string key = "driver_entry: result=";
-  for (size_t at = printed.find(key); at != std::string::npos; at = printed.find(key, at + 1)) {
-    const size_t end = printed.find(' ', at + key.size());
-    printed.replace(at + key.size(), end - at - key.size(), "N");
+  std::istringstream lines(printed);
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(key)) line = key + "N" + line.substr(std::min(line.find(' ', key.size()), line.size()));
+    out += line + "\n";
   }
-  return printed;
+  return out;
+}
+
+// The plane words that differ, as a count (0: the same screen and off-screen memory).
+inline size_t differing_words(const ScriptRun& a, const ScriptRun& b) {
+  if (a.planes.size() != b.planes.size()) return a.planes.size() + b.planes.size();
+  size_t n = 0;
+  for (size_t i = 0; i < a.planes.size(); ++i) n += a.planes[i] != b.planes[i];
+  return n;
 }
 
 }  // namespace planar16::image_test

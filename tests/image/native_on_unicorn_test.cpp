@@ -14,14 +14,13 @@ TEST(UnicornHost, TheNativeImageRunsEveryExampleAsTheEmulatedPcDoes) {
     if (entry.path().extension() != ".calls") continue;
     ++examples;
     const std::string script = file_text(entry.path());
-    unicorn::ImageCpu* cpu = nullptr;
-    const ScriptRun on_unicorn = run_script(script, unicorn_options(nullptr, &cpu));
-    const ScriptRun native = run_script(script, {});
+    const ScriptRun on_unicorn = run_script(script, kNativeOnUnicorn);
+    const ScriptRun native = run_script(script, kNative);
     EXPECT_EQ(on_unicorn.printed, native.printed) << entry.path();
-    EXPECT_TRUE(on_unicorn.planes == native.planes) << entry.path();
+    EXPECT_EQ(differing_words(on_unicorn, native), 0u) << entry.path();
     EXPECT_EQ(native.printed.find("line "), std::string::npos) << entry.path() << ": " << native.printed;
-    ASSERT_NE(cpu, nullptr);
-    EXPECT_GT(cpu->most_instructions(), 0u);  // the jump at offset 0, the far returns
+    ASSERT_FALSE(on_unicorn.calls.empty());
+    EXPECT_GT(on_unicorn.calls.front().instructions, 0u);  // the jump at offset 0 at least
   }
   EXPECT_GE(examples, 7);
 }

@@ -1,5 +1,6 @@
 #include "planar16/unicorn/image_cpu.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "planar16/host/gate_trap.hpp"
@@ -33,7 +34,8 @@ std::string hex_linear(uint32_t address) {
 
 }  // namespace
 
-ImageCpu::ImageCpu(pc::EmulatedPc& pc, GateHandler gates) : pc_(pc), machine_(pc, true), gates_(std::move(gates)) {
+ImageCpu::ImageCpu(pc::EmulatedPc& pc, GateHandler gates, uint64_t instruction_limit)
+    : pc_(pc), machine_(pc, true), gates_(std::move(gates)), instruction_limit_(instruction_limit) {
   uc_engine* uc = machine_.engine();
   uc_hook hook = 0;
   check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&on_instruction), this, 1, 0),
@@ -89,14 +91,16 @@ pc::CallOutcome ImageCpu::far_call(CpuState& regs, FarAddress target) {
     outcome.error = e.what();
   }
   most_instructions_ = std::max(most_instructions_, instructions_);
+  total_instructions_ += instructions_;
   return outcome;
 }
 
-void ImageCpu::on_instruction(uc_engine*, uint64_t, uint32_t, void* self) {
+void ImageCpu::on_instruction(uc_engine*, uint64_t address, uint32_t, void* self) {
   auto& cpu = *static_cast<ImageCpu*>(self);
-  if (++cpu.instructions_ > kInstructionLimit) {
-    cpu.machine_.fail("the call ran more than " + std::to_string(kInstructionLimit) + " instructions at " +
-                      cpu.where());
+  cpu.instruction_at_ = static_cast<uint32_t>(address);
+  if (++cpu.instructions_ > cpu.instruction_limit_) {
+    cpu.machine_.fail("the call ran more than " + std::to_string(cpu.instruction_limit_) + " instructions, at " +
+                      cpu.instruction_where());
   }
 }
 
@@ -121,7 +125,7 @@ void ImageCpu::check_segments(bool write, uint32_t address, int size) {
     loaded += std::string(i ? " " : "") + kSegmentNames[i] + "=" + hex4(segments[i]);
   }
   machine_.fail(std::string("the image ") + (write ? "wrote " : "read ") + std::to_string(size) + " bytes at " +
-                hex_linear(address) + ", outside the 64 KB of every segment loaded (" + loaded + "), at " + where());
+                hex_linear(address) + ", outside the 64 KB of every segment loaded (" + loaded + "), at " + instruction_where());
 }
 
 void ImageCpu::on_interrupt(uc_engine*, uint32_t number, void* self) {
@@ -162,6 +166,11 @@ bool ImageCpu::run_gate() {
   machine_.write_registers(cpu);
   gate_ran_ = true;
   return true;
+}
+
+std::string ImageCpu::instruction_where() const {
+  const uint16_t cs = machine_.read_register(UC_X86_REG_CS);
+  return hex4(cs) + ":" + hex4(static_cast<uint16_t>(instruction_at_ - (uint32_t{cs} << 4)));
 }
 
 std::string ImageCpu::where() const {

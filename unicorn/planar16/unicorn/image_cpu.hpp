@@ -26,18 +26,19 @@ class ImageCpu final : public pc::FarCallProcessor {
  public:
   using GateHandler = pc::FarCallCpu::GateHandler;
 
-  // Instructions one call may run before it counts as not returning: far more than
-  // any call makes, so a driver that loops is stopped within a minute or two.
-  static constexpr uint64_t kInstructionLimit = 2'000'000'000;
+  // Instructions one call may run before it counts as not returning: more than any
+  // call known makes, so a driver that loops is stopped within two minutes or so.
+  static constexpr uint64_t kInstructionLimit = 3'000'000'000;
 
-  explicit ImageCpu(pc::EmulatedPc& pc, GateHandler gates = {});
+  explicit ImageCpu(pc::EmulatedPc& pc, GateHandler gates = {}, uint64_t instruction_limit = kInstructionLimit);
 
   pc::CallOutcome far_call(CpuState& regs, FarAddress target) override;
 
   // x86 instructions the last call executed (native gates not counted).
   uint64_t instructions() const { return instructions_; }
-  // The most any call has executed since the processor was made.
+  // The most any call has executed, and all calls together, since it was made.
   uint64_t most_instructions() const { return most_instructions_; }
+  uint64_t total_instructions() const { return total_instructions_; }
 
  private:
   static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
@@ -49,13 +50,20 @@ class ImageCpu final : public pc::FarCallProcessor {
   void serve_interrupt(uint8_t number);
   bool run_gate();
   void enter(const CpuState& regs);
+  // Where the processor stands: for interrupts and invalid instructions, CS:IP; inside
+  // an instruction (its memory accesses), the address the code hook last saw, as
+  // Unicorn keeps IP up to date only between instructions.
   std::string where() const;
+  std::string instruction_where() const;
 
   pc::EmulatedPc& pc_;
   Machine machine_;
   GateHandler gates_;
+  uint64_t instruction_limit_;
   uint64_t instructions_ = 0;
   uint64_t most_instructions_ = 0;
+  uint64_t total_instructions_ = 0;
+  uint32_t instruction_at_ = 0;  // linear
   bool gate_ran_ = false;
 };
 

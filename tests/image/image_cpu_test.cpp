@@ -1,0 +1,124 @@
+// Unicorn's x86 as the host harness's processor, on hand-made images of a few
+// instructions: what the image reaches (ports, windows, int 10h, int 21h) is the
+// emulated PC's, and what a real-mode processor would not allow, or a program should
+// not do, ends the call with a message that says what and where.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "image_support.hpp"
+
+namespace planar16::image_test {
+namespace {
+
+using Code = std::vector<uint8_t>;
+constexpr uint16_t kCodeAt = 0x100;
+constexpr uint8_t kRetf = 0xCB;
+
+// A host whose driver image is `code` at 100h, on Unicorn, stopping a call after
+// `limit` instructions.
+struct HandMade {
+  explicit HandMade(Code code, uint64_t limit = unicorn::ImageCpu::kInstructionLimit) : host(options(code, limit)) {}
+
+  static host::HostOptions options(const Code& code, uint64_t limit) {
+    auto image = std::make_shared<DriverImage>();
+    image->bytes.assign(kCodeAt, 0);
+    image->bytes.insert(image->bytes.end(), code.begin(), code.end());
+    image->load_paragraphs = static_cast<uint16_t>((image->bytes.size() + 15) / 16);
+    host::HostOptions o;
+    o.image = image;
+    o.processor = [limit](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
+      return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates), limit);
+    };
+    return o;
+  }
+
+  host::CallResult call() { return host.far_call({host.code_segment(), kCodeAt}, std::span<const uint16_t>{}); }
+
+  std::string at(uint16_t offset) const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", host.code_segment(), offset);
+    return text;
+  }
+
+  host::Host host;
+};
+
+TEST(ImageCpu, PortsWindowsAndTheBiosAreThePcs) {
+  HandMade m({
+      0xB8, 0x5F, 0x00,              // mov ax, 005Fh
+      0xCD, 0x10,                    // int 10h: mode 5Fh, the windows at A000h
+      0xBA, 0xCE, 0x03,              // mov dx, 3CEh
+      0xB8, 0x08, 0x0F,              // mov ax, 0F08h
+      0xEF,                          // out dx, ax: bit mask 0Fh
+      0xB8, 0x00, 0xA0,              // mov ax, A000h
+      0x8E, 0xC0,                    // mov es, ax
+      0x26, 0xC6, 0x06, 0x34, 0x12, 0xFF,  // mov byte [es:1234h], FFh
+      0xB4, 0x0F,                    // mov ah, 0Fh
+      0xCD, 0x10,                    // int 10h: AL = mode
+      kRetf,
+  });
+  const host::CallResult r = m.call();
+  ASSERT_TRUE(r.returned) << r.error;
+  const pc::EmulatedAdapter& adapter = m.host.pc().adapter();
+  EXPECT_EQ(adapter.graphics(8), 0x0F);
+  for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(adapter.plane_byte(plane, 0x1234), 0x0F) << plane;
+  EXPECT_EQ(m.host.pc().bios().mode(), 0x5F);
+  EXPECT_EQ(r.cpu.ax & 0xFF, 0x5F);
+  EXPECT_EQ(r.cpu.bp, 0xB1B1) << "the BIOS keeps no BP";
+}
+
+TEST(ImageCpu, DosMemoryComesFromThePcsArena) {
+  HandMade m({
+      0xB4, 0x48,        // mov ah, 48h
+      0xBB, 0x10, 0x00,  // mov bx, 10h
+      0xCD, 0x21,        // int 21h
+      kRetf,
+  });
+  const host::CallResult r = m.call();
+  ASSERT_TRUE(r.returned) << r.error;
+  bool found = false;
+  for (const pc::BlockInfo& b : m.host.pc().dos().blocks()) found |= b.mcb + 1 == r.cpu.ax && b.size == 0x10;
+  EXPECT_TRUE(found) << "no block of 10h paragraphs at " << r.cpu.ax;
+}
+
+struct Fault {
+  const char* what;
+  Code code;
+  std::string message;  // the start of the error, which ends with where the processor stood
+  uint16_t at;
+};
+
+class Faults : public testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, EndTheCallWithWhatAndWhere) {
+  const Fault& f = GetParam();
+  HandMade m(f.code, 1000);
+  const host::CallResult r = m.call();
+  EXPECT_FALSE(r.returned);
+  EXPECT_TRUE(r.error.starts_with(f.message)) << r.error;
+  EXPECT_TRUE(r.error.ends_with(" at " + m.at(f.at))) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Faults,
+    testing::Values(
+        // mov esi, 45678h; mov al, [esi]: far past DS, which real mode refuses
+        Fault{"read_past_64_kb", {0x66, 0xBE, 0x78, 0x56, 0x04, 0x00, 0x67, 0x8A, 0x06, kRetf},
+              "the image read 1 bytes at ", kCodeAt + 6},
+        // mov esi, 0FFFFh; mov [esi], ax: a word whose second byte is past DS
+        Fault{"word_across_the_end",
+              {0x66, 0xBE, 0xFF, 0xFF, 0x00, 0x00, 0x67, 0x89, 0x06, kRetf},
+              "the image wrote 2 bytes at ", kCodeAt + 6},
+        Fault{"ud2_with_a_code", {0xB8, 0x07, 0x00, 0x0F, 0x0B}, "the image stopped itself (ud2, AX=0007)",
+              kCodeAt + 3},
+        Fault{"unknown_interrupt", {0xCD, 0x33, kRetf}, "interrupt 33h (int 33h or an exception),",
+              kCodeAt + 2},
+        Fault{"unserved_dos_function", {0xB4, 0x3D, 0xCD, 0x21, kRetf}, "int 21h function 3Dh is not served,",
+              kCodeAt + 4},
+        Fault{"endless_loop", {0xEB, 0xFE}, "the call ran more than 1000 instructions,", kCodeAt},
+        Fault{"invalid_instruction", {0x0F, 0xFF, 0x00, 0x00}, "invalid instruction", kCodeAt}),
+    [](const testing::TestParamInfo<Fault>& i) { return std::string(i.param.what); });
+
+}  // namespace
+}  // namespace planar16::image_test
