@@ -12,6 +12,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/shapes/shapes.hpp"
 
 namespace planar16::image_test {
 namespace {
@@ -157,7 +158,11 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
     const auto r = m.call(slot, words);
     out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.cpu.dx, r.error});
     if constexpr (std::is_same_v<Machine, ImageMachine>) {
-      if (std::getenv("PLANAR16_SHOW_COUNTS")) std::printf("%-20s %10llu\n", std::string(name).c_str(), (unsigned long long)r.instructions);
+      if (std::getenv("PLANAR16_SHOW_COUNTS")) {
+        const DataUse use = data_use(m.pc().memory(), m.code_segment());
+        std::printf("%-20s %10llu instructions, stack %5u heap %5u so far\n", std::string(name).c_str(),
+                    static_cast<unsigned long long>(r.instructions), use.stack_used, use.heap_used);
+      }
     }
   };
   auto far = [&](std::vector<uint8_t> bytes) {
@@ -203,6 +208,17 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
   run("move_to", {850, 500});
   run("draw_bitmap", join({far({0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x81, 0x3C, 0xC3}), {4, 2, 0, 0, 15, 3, 1}}));
   run("point_list", join({{3}, far({10, 0, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0})}));
+  m.begin_call();
+  std::vector<uint8_t> many = {0xF4, 0x01, 0x2C, 0x01};  // the longest list a host may pass, from (500, 300)
+  for (int k = 1; k < kMostPointListPairs; ++k) {
+    const auto dx = static_cast<int16_t>(k % 61 - 30);
+    const auto dy = static_cast<int16_t>(dx == 0 ? 1 : k % 37 - 18);  // (0, 0) would end the list
+    for (int16_t v : {dx, dy}) {
+      many.push_back(static_cast<uint8_t>(v));
+      many.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  run("point_list", join({{static_cast<uint16_t>(kMostPointListPairs)}, far(many)}));
   run("save_region", {100, 100, 180, 140});
   run("fill_rect", {100, 100, 180, 140});
   run("restore_region", {});

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "planar16/driver.hpp"
@@ -90,22 +91,34 @@ void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_of
 
 void point_list(Driver& d, int16_t count, FarAddress list) {
   if (count > kMostPointListPairs) return;
-  constexpr size_t kPairBytes = 4;
-  const size_t pairs = std::max<int16_t>(count, 1);
-  std::vector<uint8_t> bytes(pairs * kPairBytes);
-  d.platform.memory.read_block(list, bytes);
+  constexpr uint16_t kPairBytes = 4;
+  // The list is read a piece at a time, so that it needs no buffer of its own size.
+  constexpr uint16_t kPairsAtOnce = 256;
+  const auto pairs = static_cast<uint16_t>(std::max<int16_t>(count, 1));
+  std::array<uint8_t, kPairsAtOnce * kPairBytes> bytes;
   const auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
 
   DrawingState& s = d.drawing;
   const int16_t saved_x = s.cp_x, saved_y = s.cp_y;
-  s.cp_x = word(0);
-  s.cp_y = word(2);
-  prepare_plotting(d.video);
-  plot_offset(d, 0, 0);
-  for (size_t k = 1; k < pairs; ++k) {
-    const int16_t dx = word(k * kPairBytes), dy = word(k * kPairBytes + 2);
-    if (dx == 0 && dy == 0) break;
-    plot_offset(d, dx, dy);
+  bool ended = false;
+  for (uint16_t first = 0; first < pairs && !ended; first = static_cast<uint16_t>(first + kPairsAtOnce)) {
+    const auto n = static_cast<uint16_t>(std::min<int>(kPairsAtOnce, pairs - first));
+    d.platform.memory.read_block(list.plus(static_cast<uint16_t>(first * kPairBytes)),
+                                 std::span<uint8_t>(bytes.data(), size_t{n} * kPairBytes));
+    for (uint16_t k = 0; k < n; ++k) {
+      const int16_t x = word(size_t{k} * kPairBytes), y = word(size_t{k} * kPairBytes + 2);
+      if (first + k == 0) {
+        s.cp_x = x;
+        s.cp_y = y;
+        prepare_plotting(d.video);
+        plot_offset(d, 0, 0);
+      } else if (x == 0 && y == 0) {
+        ended = true;
+        break;
+      } else {
+        plot_offset(d, x, y);
+      }
+    }
   }
   s.cp_x = saved_x;
   s.cp_y = saved_y;
