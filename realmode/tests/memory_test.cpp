@@ -70,7 +70,8 @@ struct Most {
   }
 };
 
-TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) {
+// Every script of the three folders; `long_bands` keeps the out-of-contract diagonal bands.
+void measure(bool long_bands) {
   const auto image = std::make_shared<const DriverImage>(host::image_from_file(bytes_of(PLANAR16_IMAGE_FILE)));
   Most stack, heap;
   DataUse room;
@@ -79,8 +80,11 @@ TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
       if (entry.path().extension() != ".calls") continue;
-      if (dir == std::string_view(PLANAR16_WORST_CALLS_DIR) && !name.starts_with("in_contract_")) continue;
-      if (dir == std::string_view(PLANAR16_FUZZ_SCRIPTS_DIR) && name.starts_with("diagonal_band_")) continue;
+      const bool worst = dir == std::string_view(PLANAR16_WORST_CALLS_DIR);
+      const bool fuzz = dir == std::string_view(PLANAR16_FUZZ_SCRIPTS_DIR);
+      if (!long_bands && ((worst && !name.starts_with("in_contract_")) || (fuzz && name.starts_with("diagonal_band_")))) {
+        continue;
+      }
       ++scripts;
       const ScriptUse r = run_on_image(entry.path(), image);
       EXPECT_EQ(r.failure, "") << entry.path();
@@ -96,6 +100,12 @@ TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) {
   EXPECT_LT(stack.bytes, room.stack_bytes);
   EXPECT_LT(heap.bytes, room.heap_bytes);
 }
+
+TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) { measure(false); }
+
+// With the out-of-contract bands, some minutes on Unicorn: run with
+// --gtest_also_run_disabled_tests.
+TEST(ImageMemory, DISABLED_StackAndHeapStayWithinTheirRoomWithTheLongBands) { measure(true); }
 
 }  // namespace
 }  // namespace planar16::image_test
