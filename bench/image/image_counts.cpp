@@ -4,7 +4,11 @@
 // draw the same, and prints for each script its most expensive call, then the most
 // expensive calls of all, beside the native time of the same call.
 //
-//   planar16_image_counts IMAGE SCRIPT... [--bound N] [--contract]
+//   planar16_image_counts IMAGE SCRIPT... [--bound N] [--contract] [--symbols FILE]
+//
+// --symbols takes the image's code symbols as `llvm-nm -n -C --defined-only` prints
+// them for its ELF file, and shows for the most expensive call of each script the
+// routines its instructions ran in.
 //
 // With --bound, the exit status is 1 when a call of a script counted as in contract
 // (--contract: all of them; otherwise those named in_contract_* or found among the
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +48,40 @@ std::string with_commas(uint64_t n) {
   return out;
 }
 
+// Code symbols by address, from llvm-nm's lines "0000abcd T name".
+struct Symbol {
+  uint32_t address;
+  std::string name;
+};
+
+std::vector<Symbol> read_symbols(const fs::path& file) {
+  std::vector<Symbol> symbols;
+  std::istringstream lines(file_text(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 12 || (line[9] != 'T' && line[9] != 't')) continue;
+    symbols.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, 8), nullptr, 16)), line.substr(11)});
+  }
+  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+  return symbols;
+}
+
+// The routines that ran most of `by_offset`'s instructions, most first.
+void print_routines(const std::vector<Symbol>& symbols, const std::vector<uint64_t>& by_offset, uint64_t total) {
+  std::map<std::string, uint64_t> by_routine;
+  size_t next = 0;
+  for (uint32_t at = 0; at < by_offset.size(); ++at) {
+    while (next < symbols.size() && symbols[next].address <= at) ++next;
+    if (by_offset[at] != 0) by_routine[next == 0 ? "(header)" : symbols[next - 1].name] += by_offset[at];
+  }
+  std::vector<std::pair<uint64_t, std::string>> most;
+  for (const auto& [name, n] : by_routine) most.emplace_back(n, name);
+  std::sort(most.rbegin(), most.rend());
+  for (size_t i = 0; i < std::min<size_t>(most.size(), 8); ++i) {
+    std::printf("%30s %5.1f %%  %s\n", with_commas(most[i].first).c_str(), 100.0 * most[i].first / std::max<uint64_t>(total, 1),
+                most[i].second.substr(0, 90).c_str());
+  }
+}
+
 void print_call(const Counted& c) {
   std::printf("%14s  %9.3f ms  %s %s:%d  %s\n", with_commas(c.call.instructions).c_str(), c.call.seconds * 1000,
               c.in_contract ? " " : "*", c.script.c_str(), c.call.line, c.call.text.substr(0, 60).c_str());
@@ -53,10 +92,13 @@ void print_call(const Counted& c) {
 int main(int argc, char** argv) {
   std::optional<uint64_t> bound;
   bool all_in_contract = false;
+  std::optional<fs::path> symbols_file;
   std::vector<std::string> args(argv + 1, argv + argc), scripts;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--bound" && i + 1 < args.size()) {
       bound = std::strtoull(args[++i].c_str(), nullptr, 10);
+    } else if (args[i] == "--symbols" && i + 1 < args.size()) {
+      symbols_file = args[++i];
     } else if (args[i] == "--contract") {
       all_in_contract = true;
     } else if (args[i].starts_with("-")) {
@@ -67,7 +109,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scripts.size() < 2) {
-    std::fprintf(stderr, "usage: planar16_image_counts IMAGE SCRIPT... [--bound N] [--contract]\n");
+    std::fprintf(stderr, "usage: planar16_image_counts IMAGE SCRIPT... [--bound N] [--contract] [--symbols FILE]\n");
     return 2;
   }
   const fs::path image = scripts.front();
@@ -80,13 +122,24 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::vector<Symbol> symbols = symbols_file ? read_symbols(*symbols_file) : std::vector<Symbol>{};
   std::printf("%14s  %12s  %s\n", "instructions", "native", "the most expensive call of each script");
   std::vector<Counted> all;
   bool differ = false;
   for (const fs::path script : scripts) {
     const std::string text = file_text(script);
     const ScriptRun native = run_script(text, kNative);
-    const ScriptRun on_target = run_script(text, on_image);
+    std::vector<uint64_t> costliest;
+    uint64_t most = 0;
+    CallProfile keep_costliest;
+    if (!symbols.empty()) {
+      keep_costliest = [&](const CallCost& cost, const std::vector<uint64_t>& by_offset) {
+        if (cost.instructions < most) return;
+        most = cost.instructions;
+        costliest = by_offset;
+      };
+    }
+    const ScriptRun on_target = run_script(text, on_image, keep_costliest);
     const bool same = without_resident_size(native.printed) == without_resident_size(on_target.printed) &&
                       differing_words(native, on_target) == 0 && native.calls.size() == on_target.calls.size();
     if (!same) {
@@ -105,6 +158,7 @@ int main(int argc, char** argv) {
     print_call(*std::max_element(calls.begin(), calls.end(), [](const Counted& a, const Counted& b) {
       return a.call.instructions < b.call.instructions;
     }));
+    if (!symbols.empty()) print_routines(symbols, costliest, most);
     all.insert(all.end(), calls.begin(), calls.end());
   }
 

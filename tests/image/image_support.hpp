@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -64,9 +65,13 @@ inline std::string without_comment(const std::string& line) {
   return text;
 }
 
+// Given each call line's cost and, on Unicorn, how many instructions ran at each offset
+// of the image's code segment.
+using CallProfile = std::function<void(const CallCost& cost, const std::vector<uint64_t>& by_offset)>;
+
 // Runs `script` line by line as `planar16 run` does; a line that fails ends the run
 // with its message in `printed`.
-inline ScriptRun run_script(const std::string& script, const Driven& driven) {
+inline ScriptRun run_script(const std::string& script, const Driven& driven, const CallProfile& profile = {}) {
   host::HostOptions options;
   unicorn::ImageCpu* cpu = nullptr;
   if (driven.on_unicorn) {
@@ -79,6 +84,8 @@ inline ScriptRun run_script(const std::string& script, const Driven& driven) {
   }
   ScriptRun run;
   host::Host host(std::move(options));
+  std::vector<uint64_t> by_offset;
+  if (profile && cpu != nullptr) cpu->set_profile(host.code_segment(), &by_offset);
   std::ostringstream out;
   host.pc().dos().set_output([&out](std::string_view text) { out << text; });
   runner::Executor executor(host, kRequestColourCount, out);
@@ -90,12 +97,14 @@ inline ScriptRun run_script(const std::string& script, const Driven& driven) {
       const std::optional<runner::ScriptLine> parsed = runner::parse_line(line);
       if (!parsed) continue;
       const uint64_t before = cpu != nullptr ? cpu->total_instructions() : 0;
+      by_offset.assign(profile ? 0x10000 : 0, 0);
       const auto start = std::chrono::steady_clock::now();
       executor.execute(*parsed);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       if (parsed->directive) continue;
       const uint64_t instructions = cpu != nullptr ? cpu->total_instructions() - before : 0;
       run.calls.push_back({number, without_comment(line), instructions, took.count()});
+      if (profile) profile(run.calls.back(), by_offset);
     }
     executor.finish();
   } catch (...) {

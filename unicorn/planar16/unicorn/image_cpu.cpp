@@ -98,6 +98,10 @@ pc::CallOutcome ImageCpu::far_call(CpuState& regs, FarAddress target) {
 void ImageCpu::on_instruction(uc_engine*, uint64_t address, uint32_t, void* self) {
   auto& cpu = *static_cast<ImageCpu*>(self);
   cpu.instruction_at_ = static_cast<uint32_t>(address);
+  if (cpu.profile_ != nullptr) {
+    const uint32_t offset = cpu.instruction_at_ - (uint32_t{cpu.profile_segment_} << 4);
+    if (offset < cpu.profile_->size()) ++(*cpu.profile_)[offset];
+  }
   if (++cpu.instructions_ > cpu.instruction_limit_) {
     cpu.machine_.fail("the call ran more than " + std::to_string(cpu.instruction_limit_) + " instructions, at " +
                       cpu.instruction_where());

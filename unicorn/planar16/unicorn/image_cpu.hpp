@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "planar16/pc/cpu.hpp"
 #include "planar16/pc/emulated_pc.hpp"
@@ -40,6 +41,13 @@ class ImageCpu final : public pc::FarCallProcessor {
   uint64_t most_instructions() const { return most_instructions_; }
   uint64_t total_instructions() const { return total_instructions_; }
 
+  // From now on counts each instruction executed at offset IP of segment `code` into
+  // (*counts)[IP], for a profile of where the instructions go (nullptr stops).
+  void set_profile(uint16_t code, std::vector<uint64_t>* counts) {
+    profile_segment_ = code;
+    profile_ = counts;
+  }
+
  private:
   static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
   static void on_memory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
@@ -64,6 +72,8 @@ class ImageCpu final : public pc::FarCallProcessor {
   uint64_t most_instructions_ = 0;
   uint64_t total_instructions_ = 0;
   uint32_t instruction_at_ = 0;  // linear
+  uint16_t profile_segment_ = 0;
+  std::vector<uint64_t>* profile_ = nullptr;
   bool gate_ran_ = false;
 };
 
