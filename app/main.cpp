@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
   // process, so the run still writes its files and reports what failed.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // Standard input read through its own buffer rather than C's: a read that fails (the
+  // input closed, or a folder) then fails the stream instead of looking like its end.
+  // Standard error stays tied to standard output, so messages keep their place.
+  std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "view") {
 #if PLANAR16_VIEWER

@@ -1,5 +1,6 @@
 // What the runner writes when things go wrong around it: files written whole or not at
-// all, output paths checked before the run, standard output that fails, notes of the
+// all, output paths checked before the run, outputs that would overwrite the script or
+// each other, scripts that cannot be read, standard output that fails, notes of the
 // files written, messages that show bad tokens safely, and the record area of a first
 // call that fills it.
 #include <fcntl.h>
@@ -57,14 +58,16 @@ TEST(RunnerProgram, FailingStandardOutputLosesNoFile) {
 }
 
 // Under a file-size limit that the PNG fits and the planes file does not: the PNG
-// replaces the earlier one, the earlier planes file stays as it was, nothing is left
-// beside them, and the run exits 3.
+// replaces the earlier one, the earlier planes file stays as it was (a file with a
+// second hard link too, which is written in place only after a whole copy), nothing is
+// left beside them, and the run exits 3.
 TEST(RunnerProgram, FileThatFailsToWriteLeavesTheEarlierOneAsItWas) {
   ScratchFolder f;
   const fs::path png = f / "s.png", planes = f / "s.planes";
   ASSERT_EQ(run_program({"run", kShowcase, "--png", (f / "good.png").string(), "--quiet"}).status, kExitOk);
   std::ofstream(png) << "the earlier PNG";
   std::ofstream(planes) << "the earlier planes";
+  fs::create_hard_link(planes, f / "twin.planes");
   const ProgramRun r = run_program({"run", kShowcase, "--png", png.string(), "--planes", planes.string()},
                                    Stdout::captured, 100'000);
   EXPECT_EQ(r.status, kExitOutputFailed);
@@ -73,7 +76,8 @@ TEST(RunnerProgram, FileThatFailsToWriteLeavesTheEarlierOneAsItWas) {
   EXPECT_TRUE(r.out.starts_with("driver_entry: ")) << r.out;
   EXPECT_EQ(slurp(png), slurp(f / "good.png"));
   EXPECT_EQ(slurp(planes), "the earlier planes");
-  EXPECT_EQ(f.names(), (std::vector<std::string>{"good.png", "s.planes", "s.png"}));
+  EXPECT_EQ(slurp(f / "twin.planes"), "the earlier planes");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"good.png", "s.planes", "s.png", "twin.planes"}));
 }
 
 // An output path that cannot be written is a bad command line, found before the
@@ -84,6 +88,7 @@ TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
   std::ofstream(f / "file") << "a file";
   fs::create_directory(f / "locked");
   fs::permissions(f / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink("missing/s.png", f / "dangling.png");
   struct Case {
     std::string option;
     fs::path path;
@@ -93,6 +98,7 @@ TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
       {"--png", f / "missing" / "s.png", "PNG", "No such file or directory"},
       {"--planes", f / "folder", "planes file", "Is a directory"},
       {"--png", f / "file" / "s.png", "PNG", "Not a directory"},
+      {"--png", f / "dangling.png", "PNG", "No such file or directory"},  // the file it names cannot be made
   };
   // Permissions do not hold back the superuser.
   if (::geteuid() != 0) cases.push_back({"--png", f / "locked" / "s.png", "PNG", "Permission denied"});
@@ -123,9 +129,111 @@ TEST(RunnerProgram, PngLineThatCannotBeWrittenIsABadLine) {
   EXPECT_EQ(read_png(png.string()).width, 1024u);
 }
 
+// No output may overwrite the script or an output written before it, however the
+// paths spell the file ("./", a symbolic link, a hard link, a file not there yet):
+// refused before anything runs, with status 2 and both paths named, and nothing is
+// written. Devices take any number of outputs.
+TEST(RunnerProgram, OutputThatWouldOverwriteTheScriptOrAnotherOutputIsRefused) {
+  ScratchFolder f;
+  const std::string dir = f.path().string(), script = dir + "/s.calls", twin = dir + "/twin.calls";
+  const std::string png = dir + "/a.png", dotted_png = dir + "/./a.png", link = dir + "/link.png";
+  std::ofstream(script) << "enter_graphics 1\n";
+  fs::create_hard_link(script, twin);
+  fs::create_symlink("a.png", link);  // names a.png, which is not there yet
+  struct Case {
+    std::string script;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const std::string q_script = "'" + script + "'", q_png = "'" + png + "'", q_link = "'" + link + "'";
+  const Case cases[] = {
+      {"", {"--png", script}, "planar16: --png " + q_script + " would overwrite the script " + q_script},
+      {"", {"--planes", dir + "/./s.calls"}, "planar16: --planes '" + dir + "/./s.calls' would overwrite the script " + q_script},
+      {"", {"--png", twin}, "planar16: --png '" + twin + "' would overwrite the script " + q_script},
+      {"", {"--png", png, "--planes", dotted_png}, "planar16: --planes '" + dotted_png + "' would overwrite --png " + q_png},
+      {"", {"--png", link, "--planes", png}, "planar16: --planes " + q_png + " would overwrite --png " + q_link},
+      {".png \"" + script + "\"\n", {}, script + ":2: .png " + q_script + " would overwrite the script " + q_script},
+      {".png " + png + "\n", {"--png", png}, "planar16: --png " + q_png + " would overwrite .png " + q_png},
+      {".png " + png + "\nline 0 0 9 9\n.png " + link + "\n", {}, script + ":4: .png " + q_link + " would overwrite .png " + q_png},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "enter_graphics 1\n" + c.script;
+    std::ofstream(script) << text;
+    const std::vector<std::string> before = f.names();
+    std::vector<std::string> args = {"run", script};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun r = run_program(args);
+    EXPECT_EQ(r.status, kExitBadInput) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_EQ(slurp(script), text);
+    EXPECT_EQ(f.names(), before) << c.message;
+  }
+  std::ofstream(script) << "enter_graphics 1\n.png /dev/null\n";
+  const ProgramRun devices = run_program({"run", script, "--png", "/dev/null", "--planes", "/dev/null", "--quiet"});
+  EXPECT_EQ(devices.status, kExitOk) << devices.err;
+}
+
+// A script that cannot be read (a folder, a standard input that is closed or is a
+// folder) runs nothing and writes nothing: status 2, and the earlier PNG stays.
+TEST(RunnerProgram, ScriptThatCannotBeReadRunsNothingAndWritesNothing) {
+  ScratchFolder f;
+  const fs::path earlier = f / "earlier.png";
+  std::ofstream(earlier) << "the earlier PNG";
+  struct Case {
+    std::string script;
+    test_support::Stdin in;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {f.path().string(), test_support::Stdin::empty, "Is a directory"},
+      {"-", test_support::Stdin::closed, "Bad file descriptor"},
+      {"-", test_support::Stdin::folder, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run_program({"run", c.script, "--png", earlier.string()}, Stdout::captured, std::nullopt, c.in);
+    EXPECT_EQ(r.status, kExitBadInput) << c.reason;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "planar16: cannot read script '" + c.script + "': " + c.reason + "\n");
+    EXPECT_EQ(slurp(earlier), "the earlier PNG");
+    EXPECT_EQ(f.names(), std::vector<std::string>{"earlier.png"});
+  }
+}
+
+// A file replaced keeps its permission bits, and its owner where the user may give it
+// (the superuser may); a file with a second hard link is written in place, so both
+// names show the new bytes.
+TEST(DiskFiles, ReplacedFileKeepsItsModeOwnerAndHardLinks) {
+  ScratchFolder f;
+  const fs::path file = f / "kept.png", twin = f / "twin.png";
+  std::ofstream(file) << "the earlier PNG";
+  ::chmod(file.c_str(), 0640);  // a new file would get 0666 less the umask
+  const bool superuser = ::geteuid() == 0;
+  if (superuser) {
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  }
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  disk_files().write("PNG", file.string(), bytes);
+  struct stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (superuser) {
+    EXPECT_EQ(std::pair(status.st_uid, status.st_gid), std::pair(uid_t{4321}, gid_t{4322}));
+  }
+  EXPECT_EQ(slurp(file), "\x01\x02\x03");
+
+  fs::create_hard_link(file, twin);
+  const std::vector<uint8_t> longer = {9, 8, 7, 6};
+  disk_files().write("PNG", twin.string(), longer);
+  disk_files().write("PNG", file.string(), {longer.data(), 2});
+  EXPECT_EQ(slurp(twin), "\x09\x08");
+  EXPECT_TRUE(fs::equivalent(file, twin));
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"kept.png", "twin.png"}));
+}
+
 // Something that is not a regular file, a FIFO here as a device such as /dev/null, is
 // written in place and stays what it was; through a symbolic link the file it names is
-// replaced and the link stays a link.
+// replaced, or made when it is not there yet, and the link stays a link.
 TEST(DiskFiles, FifosAreWrittenInPlaceAndLinksKeepNamingTheirFile) {
   ScratchFolder f;
   const fs::path fifo = f / "fifo", link = f / "link.png", real = f / "real.png";
@@ -146,7 +254,13 @@ TEST(DiskFiles, FifosAreWrittenInPlaceAndLinksKeepNamingTheirFile) {
   disk_files().write("PNG", link.string(), bytes);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(slurp(real), "\x01\x02\x03");
-  EXPECT_EQ(f.names(), (std::vector<std::string>{"fifo", "link.png", "real.png"}));
+
+  fs::create_symlink("made.png", f / "dangling.png");
+  disk_files().check("PNG", (f / "dangling.png").string());
+  disk_files().write("PNG", (f / "dangling.png").string(), bytes);
+  EXPECT_TRUE(fs::is_symlink(f / "dangling.png"));
+  EXPECT_EQ(slurp(f / "made.png"), "\x01\x02\x03");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"dangling.png", "fifo", "link.png", "made.png", "real.png"}));
 }
 
 // Keeps the files it is given in memory.
@@ -210,8 +324,8 @@ TEST(RunScript, FailedStandardOutputGivesStatusThreeButNeverHidesABadLineOrAFaul
   EXPECT_EQ(bad.err, "test.calls:2: unknown operation 'foo'\n" + std::string(kStdoutFailed));
 }
 
-// Bytes outside 20h..7Eh come out as \xHH, and a token is cut after 80 characters, in
-// every message that quotes one.
+// Bytes outside 20h..7Eh come out as \xHH, a backslash as \\, and a token is cut after
+// 80 characters, in every message that quotes one.
 TEST(RunScript, MessagesShowBadTokensEscapedAndCut) {
   const std::string eighty_x(80, 'x');
   struct Case {
@@ -226,7 +340,8 @@ TEST(RunScript, MessagesShowBadTokensEscapedAndCut) {
       {std::string(100, 'x') + " 1", "unknown operation '" + eighty_x + "...'"},
       {"\xC3\xA9t\x7F 1", R"(a line starts with an operation name or a directive, not '\xC3\xA9t\x7F')"},
       {"text 0 \"a\"\x07 0 0", R"(expected a blank after the string literal, got '\x07')"},
-      {"text 0 \"\\\x1B\" 0 0", R"(unknown escape '\\x1B' in a string literal)"},
+      {"text 0 \"\\\x1B\" 0 0", R"(unknown escape '\\\x1B' in a string literal)"},
+      {"move_to a\\x41 0", R"(x takes an integer, got 'a\\x41')"},  // a backslash, not the byte 41h
   };
   for (const Case& c : cases) {
     const RunOutcome r = run(c.line + "\n");

@@ -54,8 +54,9 @@ class ScratchFolder {
   fs::path path_;
 };
 
-// Where the program's standard output goes.
+// Where the program's standard output goes, and where its standard input comes from.
 enum class Stdout { captured, closed_pipe, full_device };
+enum class Stdin { empty, closed, folder };
 
 struct ProgramRun {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -63,11 +64,11 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs the built planar16 with `args` (standard input empty). The signals a closed pipe
-// and a file-size limit raise are given their default action first, so that only what
-// the program itself does about them counts.
+// Runs the built planar16 with `args`. The signals a closed pipe and a file-size limit
+// raise are given their default action first, so that only what the program itself
+// does about them counts.
 inline ProgramRun run_program(const std::vector<std::string>& args, Stdout stdout_kind = Stdout::captured,
-                              std::optional<rlim_t> file_size_limit = std::nullopt) {
+                              std::optional<rlim_t> file_size_limit = std::nullopt, Stdin stdin_kind = Stdin::empty) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int pipe_ends[2] = {-1, -1};
@@ -77,8 +78,11 @@ inline ProgramRun run_program(const std::vector<std::string>& args, Stdout stdou
     int stdout_fd = ::fileno(out);
     if (stdout_kind == Stdout::closed_pipe) stdout_fd = pipe_ends[1];
     if (stdout_kind == Stdout::full_device) stdout_fd = ::open("/dev/full", O_WRONLY);
-    const int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
+    if (stdin_kind == Stdin::closed) {
+      ::close(0);
+    } else {
+      ::dup2(::open(stdin_kind == Stdin::folder ? "/" : "/dev/null", O_RDONLY), 0);
+    }
     ::dup2(stdout_fd, 1);
     ::dup2(::fileno(err), 2);
     std::signal(SIGPIPE, SIG_DFL);

@@ -101,7 +101,7 @@ TEST(ScriptLine, RejectsBadLiteralsWithTheReason) {
   const Case cases[] = {
       {R"(text 0 "abc)", "string literal is not closed"},
       {R"(text 0 "abc\)", "string literal is not closed"},
-      {R"(text 0 "a\qb" 0 0)", R"(unknown escape '\q' in a string literal)"},
+      {R"(text 0 "a\qb" 0 0)", R"(unknown escape '\\q' in a string literal)"},
       {R"(text 0 "\x4" 0 0)", R"(\x in a string literal takes two hex digits)"},
       {R"(text 0 "abc"x 0 0)", "expected a blank after the string literal, got 'x'"},
       {"point_list 1 {01 2}", "{..} holds hex byte pairs: '2' has an odd number of digits"},
@@ -259,6 +259,17 @@ TEST(RunScript, BadLineStopsTheRunWithScriptAndLine) {
   EXPECT_EQ(r.status, kExitBadInput);
   EXPECT_EQ(r.err, "test.calls:3: move_to takes 2 arguments (x y), got 3\n");
   EXPECT_EQ(r.out.find("state:"), std::string::npos) << "a line after the error ran";
+}
+
+// Scripts as editors write them: a UTF-8 byte-order mark, and lines ended by CR LF or
+// by CR alone, counted as lines.
+TEST(RunScript, ReadsScriptsAsEditorsWriteThem) {
+  for (const std::string script : {"\xEF\xBB\xBF.state\nfoo\n", ".state\r\nfoo\r\n", ".state\rfoo\r", ".state\r\rfoo"}) {
+    const RunOutcome r = run(script);
+    const int line = script.starts_with(".state\r\r") ? 3 : 2;
+    EXPECT_EQ(r.out, kLoadState) << script;
+    EXPECT_EQ(r.err, "test.calls:" + std::to_string(line) + ": unknown operation 'foo'\n") << script;
+  }
 }
 
 TEST(RunScript, DriverEntryAfterTheFirstCallIsAnError) {

@@ -1,10 +1,17 @@
 #pragma once
-// Where the runner's files go. On disk each file is written whole or not at all: its
-// bytes go to a temporary file in the target's folder, which is renamed over the target
-// once complete; on any failure the temporary file is removed and whatever was at the
-// target before is left as it was. A target that exists and is not a regular file (a
-// device such as /dev/null, a FIFO) is written in place instead, and through a symbolic
-// link the file replaced is the one the link names.
+// Where the runner's files go, and where its script comes from: the runner's only
+// contact with the file system, kept apart from parsing and running scripts.
+//
+// On disk each file is written whole or not at all: its bytes go to a temporary file in
+// the target's folder, flushed to the disk, which is renamed over the target once
+// complete (and the folder flushed after it); on any failure the temporary file is
+// removed and whatever was at the target before is left as it was. A file replaced
+// keeps its permission bits, and its owner and group where the user may give them. A
+// file with other hard links is written in place, after a complete temporary copy, so
+// that every name keeps showing the same file. A target that exists and is not a
+// regular file (a device such as /dev/null, a FIFO) is written in place. Through a
+// symbolic link, even one that names nothing yet, the file written is the one the link
+// names.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -28,6 +35,10 @@ class FileWriter {
   virtual void check(std::string_view kind, const std::string& path) = 0;
   // Throws OutputFileError, and the target is then as it was.
   virtual void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) = 0;
+  // The same text for two paths that lead to the same file, or to where the same file
+  // would be made ("x" and "./x", a link and what it names, two hard links); empty for
+  // what has no contents to lose (a device, a FIFO). Here: the path as it is spelt.
+  virtual std::string identity(const std::string& path) { return path; }
 };
 
 // The disk, as above.
@@ -43,10 +54,21 @@ class ReportingFileWriter final : public FileWriter {
   ReportingFileWriter(FileWriter& inner, std::ostream& notes) : inner_(inner), notes_(notes) {}
   void check(std::string_view kind, const std::string& path) override { inner_.check(kind, path); }
   void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) override;
+  std::string identity(const std::string& path) override { return inner_.identity(path); }
 
  private:
   FileWriter& inner_;
   std::ostream& notes_;
 };
+
+// A script file that could not be read whole; the message names it and why
+// ("cannot read script 'x': Is a directory").
+class ScriptFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole of the script file at `path`. Throws ScriptFileError.
+std::string read_script_file(const std::string& path);
 
 }  // namespace planar16::runner

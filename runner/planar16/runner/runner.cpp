@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "planar16/entry/operation_table.hpp"
@@ -118,18 +120,13 @@ std::string line_prefix(const std::string& script, int line) {
 }
 
 // Runs the lines until the end or the first that fails; returns the exit status.
-int run_lines(std::istream& script, const std::string& name, Executor& executor, std::ostream& err) {
+int run_lines(std::string_view text, const std::string& name, Executor& executor, std::ostream& err) {
+  ScriptLines lines(text);
   int number = 0;
   try {
-    std::string line;
-    while (std::getline(script, line)) {
-      ++number;
-      if (line.ends_with('\r')) line.pop_back();
+    for (std::string_view line; lines.next(line);) {
+      number = lines.number();
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
-    }
-    if (script.bad()) {
-      err << "planar16: cannot read script " << runner::quoted(name) << '\n';
-      return kExitBadInput;
     }
     number = 0;  // the closing handshake belongs to no line
     executor.finish();
@@ -187,6 +184,89 @@ bool flush_results(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// A file the run reads or writes, as messages name it: "the script 'a.calls'",
+// "--png 'a.png'", ".png 'b.png'".
+struct FileUse {
+  std::string what;
+  std::string path;
+  int line = 0;  // the `.png` line that writes it; 0 for the command line's
+};
+
+// Says which of `uses` (the script first, then the outputs in the order they are
+// written) would overwrite the script or an output written before it, however the
+// paths spell the file. False if any would.
+bool check_distinct(const std::vector<FileUse>& uses, const std::string& script_name, FileWriter& files,
+                    std::ostream& err) {
+  std::unordered_map<std::string, size_t> first_use;
+  bool distinct = true;
+  for (size_t i = 0; i < uses.size(); ++i) {
+    const std::string identity = files.identity(uses[i].path);
+    if (identity.empty()) continue;  // a device or FIFO: nothing there to lose
+    const auto [earlier, fresh] = first_use.try_emplace(identity, i);
+    if (fresh) continue;
+    const FileUse& later = uses[i];
+    err << (later.line > 0 ? line_prefix(script_name, later.line) : "planar16: ") << later.what << ' '
+        << quoted(later.path) << " would overwrite " << uses[earlier->second].what << ' '
+        << quoted(uses[earlier->second].path) << '\n';
+    distinct = false;
+  }
+  return distinct;
+}
+
+// What the run reads: the script and the driver image.
+std::vector<FileUse> input_files(const RunOptions& options) {
+  std::vector<FileUse> uses;
+  if (options.script_path) uses.push_back({"the script", *options.script_path});
+  if (options.image_path) uses.push_back({"the image", *options.image_path});
+  return uses;
+}
+
+std::vector<FileUse> command_line_files(const RunOptions& options) {
+  std::vector<FileUse> uses = input_files(options);
+  if (options.png_path) uses.push_back({"--png", *options.png_path});
+  if (options.planes_path) uses.push_back({"--planes", *options.planes_path});
+  return uses;
+}
+
+// The files of the script's `.png` lines, up to the first line that cannot be parsed
+// (the run stops there), after the inputs and before the command line's outputs, which
+// are written at the end.
+std::vector<FileUse> all_files(std::string_view text, const RunOptions& options) {
+  std::vector<FileUse> uses = input_files(options);
+  const size_t inputs = uses.size();
+  ScriptLines lines(text);
+  for (std::string_view line; lines.next(line);) {
+    const size_t start = line.find_first_not_of(" \t\v\f");
+    if (start == std::string_view::npos || !line.substr(start).starts_with(".png")) continue;
+    try {
+      if (const std::optional<ScriptLine> parsed = parse_line(line)) {
+        if (std::optional<std::string> file = png_line_file(*parsed)) uses.push_back({".png", *file, lines.number()});
+      }
+    } catch (const ScriptError&) {
+      break;
+    }
+  }
+  const std::vector<FileUse> command_line = command_line_files(options);
+  uses.insert(uses.end(), command_line.begin() + static_cast<std::ptrdiff_t>(inputs), command_line.end());
+  return uses;
+}
+
+// The whole stream, or nothing when it fails (a standard input that is closed or a
+// folder); `error` is then what the system said, or 0.
+std::optional<std::string> read_stream(std::istream& in, int& error) {
+  std::string text;
+  char chunk[1 << 14];
+  errno = 0;
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
+  error = errno;
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 bool check_screen_files(const RunOptions& options, std::ostream& err) {
   FileWriter& files = files_of(options);
   try {
@@ -196,7 +276,7 @@ bool check_screen_files(const RunOptions& options, std::ostream& err) {
     err << "planar16: " << e.what() << '\n';
     return false;
   }
-  return true;
+  return check_distinct(command_line_files(options), options.script_name, files, err);
 }
 
 bool runs_images() { return PLANAR16_IMAGES != 0; }
@@ -232,9 +312,10 @@ bool load_image(const std::string& path, host::HostOptions& host_options, std::o
 
 }  // namespace
 
-int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+int run_script_text(std::string_view text, const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (!check_screen_files(options, err)) return kExitBadInput;
   FileWriter& disk = files_of(options);
+  if (!check_distinct(all_files(text, options), options.script_name, disk, err)) return kExitBadInput;
   ReportingFileWriter reporting(disk, err);
   FileWriter& files = options.quiet ? disk : reporting;
   host::HostOptions host_options;
@@ -254,13 +335,30 @@ int run_script(std::istream& script, const RunOptions& options, std::ostream& ou
     err << "planar16: internal fault: " << e.what() << '\n';
     return kExitFault;
   }
-  host->pc().dos().set_output([&out](std::string_view text) { out << text; });
+  host->pc().dos().set_output([&out](std::string_view t) { out << t; });
   Executor executor(*host, options.request, out, files);
-  const int status = run_lines(script, options.script_name, executor, err);
+  const int status = run_lines(text, options.script_name, executor, err);
   const bool files_written = write_screen_files(host->pc().adapter(), options, files, err);
   const bool results_written = flush_results(out, err);
   if (status != kExitOk) return status;
   return files_written && results_written ? kExitOk : kExitOutputFailed;
+}
+
+int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> text;
+  int error = 0;
+  try {
+    text = read_stream(script, error);
+  } catch (const std::bad_alloc&) {
+    err << "planar16: cannot read script " << quoted(options.script_name) << ": it does not fit in memory\n";
+    return kExitBadInput;
+  }
+  if (!text) {
+    err << "planar16: cannot read script " << quoted(options.script_name)
+        << (error != 0 ? std::string(": ") + std::strerror(error) : "") << '\n';
+    return kExitBadInput;
+  }
+  return run_script_text(*text, options, out, err);
 }
 
 namespace {
@@ -306,6 +404,7 @@ std::optional<RunOptions> parse_run_options(std::span<const std::string_view> ar
   }
   if (!script) throw CommandLineError{"run needs a SCRIPT (a file, or - for standard input)"};
   options.script_name = *script;
+  if (*script != "-") options.script_path = *script;
   return options;
 }
 
@@ -334,13 +433,15 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     out << help_text();
     return kExitOk;
   }
-  if (options->script_name == "-") return run_script(in, *options, out, err);
-  std::ifstream file(options->script_name);
-  if (!file) {
-    err << "planar16: cannot open script " << runner::quoted(options->script_name) << ": " << std::strerror(errno) << '\n';
+  if (!options->script_path) return run_script(in, *options, out, err);
+  std::string text;
+  try {
+    text = read_script_file(*options->script_path);
+  } catch (const ScriptFileError& e) {
+    err << "planar16: " << e.what() << '\n';
     return kExitBadInput;
   }
-  return run_script(file, *options, out, err);
+  return run_script_text(text, *options, out, err);
 }
 
 }  // namespace planar16::runner

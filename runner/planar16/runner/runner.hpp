@@ -7,8 +7,9 @@
 // calls: before the first call they see the driver loaded but not yet entered.
 //
 // Exit status: 0 when every line ran and every output was written; 2 for a bad command
-// line (an output path that cannot be written among them, found before anything runs)
-// or a bad script line (`SCRIPT:LINE: message` on the error stream, nothing after that
+// line (a script that cannot be read, an output path that cannot be written or that
+// would overwrite the script or another output among them, found before anything
+// runs) or a bad script line (`SCRIPT:LINE: message` on the error stream, nothing after that
 // line runs; a `.png` line whose file cannot be written is one); 1 for an internal
 // fault; 3 when the run itself went well but an output failed at its end: the --png or
 // --planes file (the disk full, a file-size limit) or standard output. In every case
@@ -35,7 +36,8 @@ inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitOutputFailed = 3;
 
 struct RunOptions {
-  std::string script_name = "-";  // as messages show it
+  std::string script_name = "-";            // as messages show it
+  std::optional<std::string> script_path;  // the file it was read from: no output may replace it
   std::optional<std::string> png_path;
   std::optional<std::string> planes_path;
   uint16_t request = kRequestColourCount;
@@ -54,12 +56,20 @@ struct LineFailure {
 LineFailure line_failure(std::exception_ptr thrown);
 
 // Whether the --png and --planes files can be written (their folder exists and takes
-// files; the path is no folder), each that cannot named on `err`: a run checks this
-// before anything runs, so a bad path costs no work.
+// files; the path is no folder) and are neither the script nor each other, however the
+// paths spell them; each that fails is named on `err`. A run checks this before
+// anything runs, so a bad path costs no work.
 bool check_screen_files(const RunOptions& options, std::ostream& err);
 
-// Runs `script` and returns the exit status. Call output goes to `out` (with the text
-// the driver prints through DOS), messages and the notes of the files written to `err`.
+// Runs the script `text` and returns the exit status. Call output goes to `out` (with
+// the text the driver prints through DOS), messages and the notes of the files written
+// to `err`. Before anything runs it checks the files as check_screen_files does, and
+// that no `.png` line names the script, the --png or --planes file or the file of an
+// earlier `.png` line (status 2, `SCRIPT:LINE:` and both paths named).
+int run_script_text(std::string_view text, const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// The same for the whole of `script`; one that cannot be read runs nothing and writes
+// nothing (status 2).
 int run_script(std::istream& script, const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Whether this build runs images of real code (`--image`): it needs Unicorn.

@@ -257,6 +257,29 @@ std::optional<ScriptLine> parse_line(std::string_view line) {
   return out;
 }
 
+std::optional<std::string> png_line_file(const ScriptLine& line) {
+  if (!line.directive || line.command != kPngDirective || line.arguments.size() != 1) return std::nullopt;
+  const Token& file = line.arguments[0];
+  if (file.kind == TokenKind::text) return file.text;
+  if (file.kind == TokenKind::bare) return file.spelling;
+  return std::nullopt;
+}
+
+ScriptLines::ScriptLines(std::string_view text) : text_(text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+bool ScriptLines::next(std::string_view& line) {
+  if (pos_ >= text_.size()) return false;
+  const size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+  line = text_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n') ++pos_;
+  ++number_;
+  return true;
+}
+
 std::string hexadecimal_hint(std::string_view spelling) {
   if (spelling.size() < 2 || !is_letter(spelling[0])) return "";
   std::string padded = "0";
@@ -283,7 +306,9 @@ std::string shown(std::string_view text) {
   for (const char c : text) {
     if (out.size() >= kShownCharacters) return out + "...";
     const auto byte = static_cast<uint8_t>(c);
-    if (byte >= 0x20 && byte <= 0x7E) {
+    if (c == '\\') {
+      out += "\\\\";  // so that a backslash in the text never reads as an escape
+    } else if (byte >= 0x20 && byte <= 0x7E) {
       out += c;
     } else {
       constexpr char kDigits[] = "0123456789ABCDEF";

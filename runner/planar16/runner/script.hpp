@@ -62,6 +62,27 @@ inline constexpr int64_t kWordMax = 65535;
 // The parsed line; nothing for a blank or comment-only line. Throws ScriptError.
 std::optional<ScriptLine> parse_line(std::string_view line);
 
+// The file a `.png` line names; nothing for another line, or for a `.png` line whose
+// arguments are wrong (running it says why).
+std::optional<std::string> png_line_file(const ScriptLine& line);
+
+// The lines of a script as editors write them: each ends at LF, CR LF or a lone CR (the
+// last may end at the end of the text), and a UTF-8 byte-order mark before the first
+// is skipped.
+class ScriptLines {
+ public:
+  explicit ScriptLines(std::string_view text);
+  // The next line, without its end; false after the last.
+  bool next(std::string_view& line);
+  // The number of the line `next` gave last, from 1.
+  int number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  int number_ = 0;
+};
+
 // An integer in the script's syntax (optional sign; decimal, 0x1F or 1Fh); nothing if
 // `spelling` is not one. Magnitudes beyond 2^40 saturate there.
 std::optional<int64_t> parse_integer(std::string_view spelling);
@@ -76,7 +97,8 @@ std::string describe(const Token& token);
 
 // Text from a script or a command line as a message shows it: each byte outside
 // 20h..7Eh as \xHH (so a NUL or an ESC neither cuts the message nor reaches the
-// terminal), and cut with "..." after kShownCharacters characters.
+// terminal), a backslash as \\ (so that it cannot be taken for such an escape), and
+// cut with "..." after kShownCharacters characters.
 inline constexpr size_t kShownCharacters = 80;
 std::string shown(std::string_view text);
 // The same between single quotes.

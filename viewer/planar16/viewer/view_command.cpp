@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "planar16/runner/runner.hpp"
+#include "planar16/runner/script.hpp"
 #include "planar16/viewer/session.hpp"
 #include "planar16/viewer/window.hpp"
 
@@ -40,10 +42,12 @@ namespace {
 
 constexpr std::string_view kRunOption = "--run";
 
+// The script's lines as planar16 run reads them.
 std::vector<std::string> read_lines(std::istream& in) {
+  const std::string text(std::istreambuf_iterator<char>(in), {});
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  runner::ScriptLines split(text);
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
   return lines;
 }
 
