@@ -334,7 +334,7 @@ TEST(RunScript, MessagesShowBadTokensEscapedAndCut) {
   };
   const Case cases[] = {
       {"move_to \x1B[2J 0", R"(x takes an integer, got '\x1B[2J')"},
-      {std::string("move_to 1\0 0", 12), R"(bad integer '1\x00')"},
+      {std::string("move_to 1\0 0", 12), R"(bad integer '1\x00' (integers are written -5, 42, 0x1F or 1Fh))"},
       {"line 1 2 3 " + std::string(20 << 20, 'x'), "y2 takes an integer, got '" + eighty_x + "...'"},
       {"line 1 2 3 9" + std::string(20 << 20, '9'), "y2 must be in -32768..65535, got 9" + std::string(79, '9') + "..."},
       {std::string(100, 'x') + " 1", "unknown operation '" + eighty_x + "...'"},

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "planar16/host/host.hpp"
 #include "planar16/runner/executor.hpp"
+#include "planar16/runner/operation_help.hpp"
 #include "planar16/runner/png_image.hpp"
 #include "planar16/runner/runner.hpp"
 #include "planar16/runner/screen_files.hpp"
@@ -95,10 +97,23 @@ TEST(ScriptLine, ParsesEveryLiteralForm) {
 
 TEST(ScriptLine, RejectsBadLiteralsWithTheReason) {
   struct Case {
-    std::string_view line;
+    std::string line;
     std::string_view message;
   };
+  const auto repeated = [](std::string_view piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  constexpr std::string_view kBeyondFar = " literal holds more than 65536 bytes, all that a far address reaches";
+  const std::string too_long_text = "a string" + std::string(kBeyondFar), too_long_bytes = "a {..}" + std::string(kBeyondFar),
+                    too_long_words = "a [..]" + std::string(kBeyondFar);
   const Case cases[] = {
+      {"text 0 \"" + std::string(65537, 'x') + "\" 0 0", too_long_text},
+      {"text 0 \"" + repeated("\\x41", 65537), too_long_text},  // cut before the end is looked for
+      {"point_list 1 {" + std::string(2 * 65537, '0') + "}", too_long_bytes},
+      {"point_list 1 {" + repeated("00 ", 65536) + "00}", too_long_bytes},
+      {"point_list 1 [" + repeated("1 ", 32769) + "]", too_long_words},
       {R"(text 0 "abc)", "string literal is not closed"},
       {R"(text 0 "abc\)", "string literal is not closed"},
       {R"(text 0 "a\qb" 0 0)", R"(unknown escape '\\q' in a string literal)"},
@@ -116,11 +131,15 @@ TEST(ScriptLine, RejectsBadLiteralsWithTheReason) {
       {".peek @9C00 1", "bad far address '@9C00': write @SSSS:OOOO in hexadecimal"},
       {".peek @12345:0 1", "bad far address '@12345:0': write @SSSS:OOOO in hexadecimal"},
       {".peek @9C00: 1", "bad far address '@9C00:': write @SSSS:OOOO in hexadecimal"},
-      {"line 1x 2", "bad integer '1x'"},
-      {"line 0x 2", "bad integer '0x'"},
-      {"line 0x1Fh 2", "bad integer '0x1Fh'"},
-      {"line - 2", "bad integer '-'"},
-      {"line -Fh 2", "bad integer '-Fh'"},
+      {"line 1x 2", "bad integer '1x' (integers are written -5, 42, 0x1F or 1Fh)"},
+      {"line 0x 2", "bad integer '0x' (integers are written -5, 42, 0x1F or 1Fh)"},
+      {"line 0x1Fh 2", "bad integer '0x1Fh' (integers are written -5, 42, 0x1F or 1Fh)"},
+      {"line - 2", "bad integer '-' (integers are written -5, 42, 0x1F or 1Fh)"},
+      {"line -Fh 2", "bad integer '-Fh' (integers are written -5, 42, 0x1F or 1Fh)"},
+      {"line 0F 2", "bad integer '0F' (hexadecimal is written 0x0F or 0Fh)"},
+      {"line -7fff 2", "bad integer '-7fff' (hexadecimal is written -0x7fff or -7fffh)"},
+      {"line 1, 2", "bad integer '1,' (arguments are separated by spaces, not commas)"},
+      {"point_list 1 [1, 2]", "[..] holds integers, not '1,' (arguments are separated by spaces, not commas)"},
       {"5 line", "a line starts with an operation name or a directive, not '5'"},
       {"\"line\" 1", "a line starts with an operation name or a directive, not '\"line\"'"},
       {". state", "bad directive name '.'"},
@@ -128,11 +147,15 @@ TEST(ScriptLine, RejectsBadLiteralsWithTheReason) {
   for (const Case& c : cases) {
     try {
       parse_line(c.line);
-      ADD_FAILURE() << "accepted: " << c.line;
+      ADD_FAILURE() << "accepted: " << c.line.substr(0, 80);
     } catch (const ScriptError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.line;
+      EXPECT_EQ(std::string(e.what()), c.message) << c.line.substr(0, 80);
     }
   }
+  // The largest literals are read.
+  EXPECT_EQ(parse_line("point_list 1 {" + std::string(2 * 65536, '0') + "}")->arguments[1].bytes.size(), 65536u);
+  EXPECT_EQ(parse_line("point_list 1 [" + repeated("1 ", 32768) + "]")->arguments[1].words.size(), 32768u);
+  EXPECT_EQ(parse_line("text 0 \"" + std::string(65536, 'x') + "\"")->arguments[1].text.size(), 65536u);
 }
 
 struct RunOutcome {
@@ -283,9 +306,16 @@ TEST(RunScript, RejectsBadArgumentsBeforeAnythingRuns) {
     std::string line;
     std::string_view message;
   };
+  std::string million_arguments = "line";
+  for (int i = 0; i < 1'000'000; ++i) million_arguments += " 1";
   const Case cases[] = {
       {"foo 1", "unknown operation 'foo'"},
-      {"Line 1 2 3 4", "unknown operation 'Line'"},
+      {"Line 1 2 3 4", "unknown operation 'Line' (did you mean line?)"},
+      {"set_color 1", "unknown operation 'set_color' (did you mean set_colour?)"},
+      {"fill_rectangle 1 2 3 4", "unknown operation 'fill_rectangle'"},
+      {"state", "unknown operation 'state' (did you mean .state?)"},
+      {"line 1 , 2 , 3 , 4", "line takes 4 arguments (x1 y1 x2 y2), got 7 (arguments are separated by spaces, not commas)"},
+      {"move_to 1 ,2", "y takes an integer, got ',2' (arguments are separated by spaces, not commas)"},
       {"line 1 2 3", "line takes 4 arguments (x1 y1 x2 y2), got 3"},
       {"set_scale", "set_scale takes 1 argument (divisor), got 0"},
       {"leave_graphics 1", "leave_graphics takes no arguments, got 1"},
@@ -304,11 +334,17 @@ TEST(RunScript, RejectsBadArgumentsBeforeAnythingRuns) {
       {"driver_entry", "driver_entry takes 1 argument (host_request), got 0"},
       {"driver_entry 70000", "host_request must be in -32768..65535, got 70000"},
       {".foo", "unknown directive '.foo'"},
+      {".peak @0:0 1", "unknown directive '.peak' (did you mean .peek?)"},
       {".state 1", ".state takes no arguments, got 1"},
       {".peek 5 1", ".peek FAR takes @SSSS:OOOO or scratch, got '5'"},
       {".peek scratch 65536", ".peek N must be in 0..65535, got 65536"},
       {".png", ".png takes 1 argument (FILE), got 0"},
       {".png 5", ".png FILE takes a file name, got '5'"},
+      // A line stops being read after one argument more than any operation takes.
+      {million_arguments, "line takes 4 arguments (x1 y1 x2 y2), got more than 8"},
+      {"fill_sector 1 2 3 4 5 6 7 8 9 \"", "fill_sector takes 8 arguments (centre_x centre_y first_x first_y second_x "
+                                           "second_y inner_radius width), got more than 8"},
+      {".state 1 2 3 4 5 6 7 8 9", ".state takes no arguments, got more than 8"},
   };
   for (const Case& c : cases) {
     const RunOutcome r = run(c.line + "\nmove_to 1 1\n");
@@ -381,12 +417,21 @@ TEST(CommandLine, HelpUsageAndBadArguments) {
       {{"run", "x.calls", "-h"}, kExitOk, ""},
       {{}, kExitBadInput, "usage: planar16 run SCRIPT"},
       {{"draw", "x.calls"}, kExitBadInput, "planar16: unknown command 'draw'\nusage: planar16 run SCRIPT"},
+      {{"rn", "x.calls"}, kExitBadInput, "planar16: unknown command 'rn' (did you mean run?)\nusage: planar16 run SCRIPT"},
+      {{"first.calls", "--png", "x.png"}, kExitBadInput,
+       "planar16: unknown command 'first.calls' (to run a script: planar16 run first.calls --png x.png)\nusage:"},
+      {{"--png", "x.png", "first.calls"}, kExitBadInput,
+       "planar16: unknown command '--png' (options come after the script: planar16 run SCRIPT [options])\n"},
       {{"run"}, kExitBadInput, "planar16: run needs a SCRIPT (a file, or - for standard input)\n"},
       {{"run", "a.calls", "b.calls"}, kExitBadInput, "planar16: more than one script: 'a.calls' and 'b.calls'\n"},
       {{"run", "-", "--png"}, kExitBadInput, "planar16: --png needs a value\n"},
       {{"run", "-", "--zoom", "2"}, kExitBadInput, "planar16: unknown option '--zoom'\n"},
       {{"run", "-", "--request", "70000"}, kExitBadInput,
        "planar16: --request takes an integer in -32768..65535, got '70000'\n"},
+      {{"run", "-", "--request", "A55A"}, kExitBadInput,
+       "planar16: --request takes an integer in -32768..65535, got 'A55A' (hexadecimal is written 0xA55A or 0A55Ah)\n"},
+      {{"run", "-", "--request", "0A55A"}, kExitBadInput,
+       "planar16: --request takes an integer in -32768..65535, got '0A55A' (hexadecimal is written 0x0A55A or 0A55Ah)\n"},
       {{"run", "-", "--request", "A55Bh"}, kExitBadInput,
        "planar16: --request takes an integer in -32768..65535, got 'A55Bh' (a hexadecimal number starts with a "
        "digit: 0A55Bh)\n"},
@@ -420,7 +465,10 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
     EXPECT_TRUE(help.out.find(entry + " ") != std::string::npos || help.out.find(entry + "\n") != std::string::npos)
         << op.name;
   }
-  EXPECT_NE(help.out.find("\n  text limit <str> x y\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\n  thick_line x1 y1 x2 y2 width mode (0 outline, 1 square ends, 2 round ends)\n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("\n  text_p <str> (counted: \"text\" gets its count byte) x y (as text)\n"), std::string::npos);
   EXPECT_NE(help.out.find("-> result status scratch_segment\n"), std::string::npos) << help.out;
 
   const RunOutcome r = run("enter_graphics 1\nget_extent\nget_colour\nget_scratch_buffer\nread_band 0 1\n");
@@ -438,6 +486,31 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
     }
     EXPECT_EQ(fields, printed_fields(OperationTable[find_operation(name)])) << line;
     EXPECT_NE(help.out.find("-> " + fields + "\n"), std::string::npos) << name;
+  }
+}
+
+// Each note of the help follows a parameter that its operation has in the table, so a
+// parameter renamed there cannot leave its note behind; every operation with arguments
+// has a note.
+TEST(CommandLine, HelpNotesFollowTheOperationTablesParameters) {
+  const auto written = [](const OperationInfo& op, std::string_view name) {
+    for (int i = 0; i < op.param_count; ++i) {
+      if (!is_output(op.params[i].kind) && op.params[i].name == name) return true;
+    }
+    return false;
+  };
+  for (const ArgumentNote& note : kArgumentNotes) {
+    const int slot = find_operation(note.operation);
+    ASSERT_GE(slot, 0) << note.operation;
+    EXPECT_TRUE(note.parameter.empty() || written(OperationTable[slot], note.parameter))
+        << note.operation << " " << note.parameter;
+  }
+  for (const OperationInfo& op : OperationTable) {
+    const bool has_arguments = std::any_of(op.params.begin(), op.params.begin() + op.param_count,
+                                           [](const ParamInfo& p) { return !is_output(p.kind); });
+    const bool noted = std::any_of(kArgumentNotes.begin(), kArgumentNotes.end(),
+                                   [&](const ArgumentNote& n) { return n.operation == op.name; });
+    EXPECT_TRUE(noted || !has_arguments) << op.name;
   }
 }
 

@@ -37,20 +37,35 @@ int written_count(const OperationInfo& info) {
   return n;
 }
 
-void check_count(std::string_view what, size_t got, int expected, const std::string& names) {
-  if (got == static_cast<size_t>(expected)) return;
+void check_count(std::string_view what, const ScriptLine& line, int expected, const std::string& names) {
+  const size_t got = line.arguments.size();
+  if (got == static_cast<size_t>(expected) && !line.more_arguments) return;
   std::string message = std::string(what) + " takes ";
   if (expected == 0) {
     message += "no arguments";
   } else {
     message += std::to_string(expected) + (expected == 1 ? " argument (" : " arguments (") + names + ")";
   }
-  throw ScriptError(message + ", got " + std::to_string(got));
+  std::string hint;
+  for (const Token& argument : line.arguments) {
+    if (hint.empty()) hint = separator_hint(argument.spelling);
+  }
+  throw ScriptError(message + ", got " + (line.more_arguments ? "more than " : "") + std::to_string(got) + hint);
 }
 
-// A letter-led word such as FFh reads as a name; say how to write the number.
+// A word such as FFh, 0F or 1,2 is no integer; say how to write one.
 std::string integer_hint(const Token& token) {
-  return token.kind == TokenKind::bare ? hexadecimal_hint(token.spelling) : "";
+  return token.kind == TokenKind::bare ? runner::integer_hint(token.spelling) : "";
+}
+
+// Every name a line may start with, for suggestions.
+std::span<const std::string_view> line_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all = {kDriverEntry, ".state", ".peek", ".png"};
+    for (const OperationInfo& op : OperationTable) all.push_back(op.name);
+    return all;
+  }();
+  return names;
 }
 
 int64_t integer_argument(const Token& token, std::string_view name, int64_t min, int64_t max) {
@@ -105,7 +120,7 @@ void Executor::execute(const ScriptLine& line) {
     run_driver_entry(line);
   } else {
     const int slot = find_operation(line.command);
-    if (slot < 0) throw ScriptError("unknown operation " + quoted(line.command));
+    if (slot < 0) throw ScriptError("unknown operation " + quoted(line.command) + suggestion(line.command, line_names()));
     run_call(OperationTable[slot], line);
   }
 }
@@ -123,12 +138,13 @@ void Executor::run_directive(const ScriptLine& line) {
   } else if (line.command == kPngDirective) {
     run_png(line);
   } else {
-    throw ScriptError("unknown directive " + quoted("." + line.command));
+    const std::string name = "." + line.command;
+    throw ScriptError("unknown directive " + quoted(name) + suggestion(name, line_names()));
   }
 }
 
 void Executor::run_state(const ScriptLine& line) {
-  check_count(".state", line.arguments.size(), 0, "");
+  check_count(".state", line, 0, "");
   const DrawingState s = host_.drawing_state();
   out_ << "state: colour=" << unsigned{s.colour} << " scale=" << s.scale << " table_scale=" << s.table_scale
        << " cp=" << s.cp_x << ',' << s.cp_y << " clip=" << s.clip_xmin << ',' << s.clip_ymin << ','
@@ -136,7 +152,7 @@ void Executor::run_state(const ScriptLine& line) {
 }
 
 void Executor::run_peek(const ScriptLine& line) {
-  check_count(".peek", line.arguments.size(), 2, "FAR N");
+  check_count(".peek", line, 2, "FAR N");
   const Token& far = line.arguments[0];
   if (far.kind != TokenKind::far_address && far.kind != TokenKind::scratch) {
     throw ScriptError(".peek FAR takes @SSSS:OOOO or scratch, got " + describe(far));
@@ -150,7 +166,7 @@ void Executor::run_peek(const ScriptLine& line) {
 }
 
 void Executor::run_png(const ScriptLine& line) {
-  check_count(".png", line.arguments.size(), 1, "FILE");
+  check_count(".png", line, 1, "FILE");
   const Token& file = line.arguments[0];
   if (file.kind != TokenKind::text && file.kind != TokenKind::bare) {
     throw ScriptError(".png FILE takes a file name, got " + describe(file));
@@ -166,7 +182,7 @@ void Executor::run_driver_entry(const ScriptLine& line) {
   if (handshake_made_) {
     throw ScriptError("driver_entry comes only as the first call: the handshake has been made");
   }
-  check_count(kDriverEntry, line.arguments.size(), 1, "host_request");
+  check_count(kDriverEntry, line, 1, "host_request");
   make_handshake(word_argument(line.arguments[0], "host_request"));
 }
 
@@ -178,7 +194,7 @@ void Executor::make_handshake(uint16_t request) {
 }
 
 void Executor::check_arguments(const OperationInfo& info, const ScriptLine& line) const {
-  check_count(info.name, line.arguments.size(), written_count(info), written_parameters(info));
+  check_count(info.name, line, written_count(info), written_parameters(info));
   size_t next = 0;
   for (int i = 0; i < info.param_count; ++i) {
     const ParamInfo& param = info.params[i];

@@ -1,6 +1,7 @@
 #include "planar16/runner/runner.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/runner/executor.hpp"
+#include "planar16/runner/operation_help.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
 #ifndef PLANAR16_IMAGES
@@ -70,27 +72,6 @@ exit status: 0 every line ran, 2 bad command line or script line, 1 internal fau
 
 namespace {
 
-constexpr size_t kOutputColumn = 44;
-
-// "  text limit <str> x y", and after "->" what the call prints.
-std::string operation_help(const OperationInfo& op) {
-  std::string line = "  " + std::string(op.name);
-  for (int i = 0; i < op.param_count; ++i) {
-    const ParamInfo& p = op.params[i];
-    if (is_output(p.kind)) continue;
-    line += is_far(p.kind) ? " <" : " ";
-    line += p.name;
-    if (is_far(p.kind)) line += '>';
-  }
-  const std::string printed = printed_fields(op);
-  if (printed.empty()) return line + "\n";
-  line.resize(std::max(line.size() + 1, kOutputColumn), ' ');
-  line += "-> ";
-  line += printed;
-  line += '\n';
-  return line;
-}
-
 // What first scripts get wrong, one line each; the guide explains them with pictures.
 constexpr std::string_view kPitfalls = R"(
 pitfalls:
@@ -108,8 +89,9 @@ guide to call scripts: docs/call-scripts.md
 
 std::string help_text() {
   std::string text(kUsage);
-  text += "\noperations (arguments in source order; <name> is a far address: \"text\" for string\n"
-          "parameters, {..}, [..], @SSSS:OOOO or scratch; after -> what the call prints):\n";
+  text += "\noperations (arguments in source order, logical unless said; <name> is a far address:\n"
+          "\"text\" for string parameters, {..}, [..], @SSSS:OOOO or scratch; after -> what the\n"
+          "call prints):\n";
   for (const OperationInfo& op : OperationTable) text += operation_help(op);
   text += kPitfalls;
   return text;
@@ -147,6 +129,10 @@ LineFailure line_failure(std::exception_ptr thrown) {
     return {kExitBadInput, e.what()};
   } catch (const OutputFileError& e) {
     return {kExitBadInput, e.what()};
+  } catch (const std::bad_alloc&) {
+    // What a line holds is bounded by its length, so only a line too long for the
+    // memory left can run out of it.
+    return {kExitBadInput, "the line does not fit in memory"};
   } catch (const std::exception& e) {
     return {kExitFault, std::string("internal fault: ") + e.what()};
   }
@@ -367,9 +353,27 @@ uint16_t option_number(std::string_view option, std::string_view value, int64_t 
   const std::optional<int64_t> n = parse_integer(value);
   if (!n || *n < min || *n > max) {
     throw CommandLineError{std::string(option) + " takes an integer in " + std::to_string(min) + ".." +
-                           std::to_string(max) + ", got " + quoted(value) + hexadecimal_hint(value)};
+                           std::to_string(max) + ", got " + quoted(value) + (n ? "" : integer_hint(value))};
   }
   return static_cast<uint16_t>(*n);
+}
+
+// A command line that starts with a script ("planar16 first.calls"): the one that runs
+// it; one that starts with an option: where options go; a command mistyped: the
+// nearest. No command has a "." or a "/" in it.
+std::string command_hint(std::span<const std::string_view> args) {
+  const std::string_view first = args[0];
+  if (first == "-" || first.find_first_of("./") != std::string_view::npos) {
+    std::string command = "planar16 run";
+    for (const std::string_view arg : args) {
+      command += ' ';
+      command += arg;
+    }
+    return " (to run a script: " + shown(command) + ")";
+  }
+  if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
+  static constexpr std::array<std::string_view, 2> kCommands = {"run", "view"};
+  return suggestion(first, kCommands);
 }
 
 }  // namespace
@@ -419,7 +423,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitOk;
   }
   if (args[0] != "run") {
-    err << "planar16: unknown command " << quoted(args[0]) << '\n' << kUsage;
+    err << "planar16: unknown command " << quoted(args[0]) << command_hint(args) << '\n' << kUsage;
     return kExitBadInput;
   }
   std::optional<RunOptions> options;

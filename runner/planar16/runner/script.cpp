@@ -1,6 +1,7 @@
 #include "planar16/runner/script.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace planar16::runner {
 namespace {
@@ -91,6 +92,11 @@ class Lexer {
     }
   }
 
+  static ScriptError too_long(std::string_view literal) {
+    return ScriptError(std::string(literal) + " literal holds more than " + std::to_string(kMostLiteralBytes) +
+                       " bytes, all that a far address reaches");
+  }
+
   Token finish(Token token, size_t start) {
     token.spelling = std::string(line_.substr(start, pos_ - start));
     return token;
@@ -104,6 +110,7 @@ class Lexer {
       if (pos_ >= line_.size()) throw ScriptError("string literal is not closed");
       const char c = line_[pos_++];
       if (c == '"') break;
+      if (token.text.size() == kMostLiteralBytes) throw too_long("a string");
       token.text.push_back(c == '\\' ? read_escape() : c);
     }
     expect_separator("string");
@@ -153,6 +160,7 @@ class Lexer {
       if (run.size() % 2 != 0) {
         throw ScriptError("{..} holds hex byte pairs: " + quoted(run) + " has an odd number of digits");
       }
+      if (run.size() / 2 > kMostLiteralBytes - token.bytes.size()) throw too_long("a {..}");
       for (size_t i = 0; i < run.size(); i += 2) {
         token.bytes.push_back(static_cast<uint8_t>(hex_value(run[i]) * 16 + hex_value(run[i + 1])));
       }
@@ -169,10 +177,11 @@ class Lexer {
     while (inner.at_token()) {
       const std::string_view word = inner.read_bare();
       const std::optional<int64_t> value = parse_integer(word);
-      if (!value) throw ScriptError("[..] holds integers, not " + quoted(word));
+      if (!value) throw ScriptError("[..] holds integers, not " + quoted(word) + integer_hint(word));
       if (*value < kWordMin || *value > kWordMax) {
         throw ScriptError("word " + quoted(word) + " in [..] is out of range -32768..65535");
       }
+      if (token.words.size() == kMostLiteralBytes / 2) throw too_long("a [..]");
       token.words.push_back(static_cast<uint16_t>(*value));
     }
     expect_separator("[..]");
@@ -211,7 +220,7 @@ class Lexer {
       token.kind = TokenKind::integer;
       token.integer = *value;
     } else if (numeric && !names_allowed) {
-      throw ScriptError("bad integer " + quoted(word));
+      throw ScriptError("bad integer " + quoted(word) + integer_hint(word));
     } else if (word == "scratch") {
       token.kind = TokenKind::scratch;
     }
@@ -252,6 +261,10 @@ std::optional<ScriptLine> parse_line(std::string_view line) {
   lexer.read_command(out);
   const bool file_names = out.directive && out.command == kPngDirective;
   while (lexer.at_token()) {
+    if (out.arguments.size() == kMostArguments) {
+      out.more_arguments = true;
+      break;
+    }
     out.arguments.push_back(file_names ? lexer.read_file_name() : lexer.read_argument());
   }
   return out;
@@ -280,12 +293,68 @@ bool ScriptLines::next(std::string_view& line) {
   return true;
 }
 
-std::string hexadecimal_hint(std::string_view spelling) {
-  if (spelling.size() < 2 || !is_letter(spelling[0])) return "";
-  std::string padded = "0";
-  padded += spelling;
-  if (!parse_integer(padded)) return "";
-  return " (a hexadecimal number starts with a digit: " + shown(padded) + ")";
+std::string separator_hint(std::string_view spelling) {
+  return spelling.find(',') == std::string_view::npos ? "" : " (arguments are separated by spaces, not commas)";
+}
+
+std::string integer_hint(std::string_view spelling) {
+  if (std::string hint = separator_hint(spelling); !hint.empty()) return hint;
+  if (spelling.empty()) return "";
+  if (is_letter(spelling[0])) {
+    std::string padded = "0";
+    padded += spelling;
+    if (spelling.size() >= 2 && parse_integer(padded)) {
+      return " (a hexadecimal number starts with a digit: " + shown(padded) + ")";
+    }
+  }
+  const std::string_view sign = spelling[0] == '-' || spelling[0] == '+' ? spelling.substr(0, 1) : "";
+  const std::string_view digits = spelling.substr(sign.size());
+  const bool hexadecimal =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return hex_value(c) >= 0; });
+  if (hexadecimal) {
+    const std::string lead = is_digit(digits[0]) ? "" : "0";
+    const std::string marked = std::string(sign) + "0x" + std::string(digits);
+    const std::string suffixed = std::string(sign) + lead + std::string(digits) + "h";
+    return " (hexadecimal is written " + shown(marked) + " or " + shown(suffixed) + ")";
+  }
+  if (!sign.empty() || is_digit(spelling[0])) return " (integers are written -5, 42, 0x1F or 1Fh)";
+  return "";
+}
+
+namespace {
+
+// Letters added, dropped, changed, or swapped with the next, that make `a` into `b`.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// Short words are near only one edit away; longer ones up to three.
+size_t nearness_for(std::string_view word) { return word.size() <= 4 ? 1 : word.size() <= 8 ? 2 : 3; }
+
+// Longer than any name: a word this long is no slip of the keyboard.
+constexpr size_t kLongestSuggested = 40;
+
+}  // namespace
+
+std::string suggestion(std::string_view word, std::span<const std::string_view> names) {
+  if (word.size() > kLongestSuggested) return "";
+  std::string_view best;
+  size_t best_distance = nearness_for(word) + 1;
+  for (const std::string_view name : names) {
+    const size_t distance = edit_distance(word, name);
+    if (distance < best_distance) best = name, best_distance = distance;
+  }
+  return best.empty() ? "" : " (did you mean " + std::string(best) + "?)";
 }
 
 std::string describe(const Token& token) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,7 +51,16 @@ struct ScriptLine {
   bool directive = false;  // ".name"
   std::string command;     // operation or directive name (without the ".")
   std::vector<Token> arguments;
+  bool more_arguments = false;  // more than kMostArguments followed, left unread
 };
+
+// No operation or directive takes more arguments, so a line stops being read after
+// one more: a line of millions of arguments costs no more than one of nine.
+inline constexpr size_t kMostArguments = 8;
+
+// The most bytes a "text", {..} or [..] literal may hold: all that a far address
+// reaches. The record area a call's literals go to is smaller still.
+inline constexpr size_t kMostLiteralBytes = 0x10000;
 
 // `.png FILE`: its argument is a file name, so a word such as 1.png is not a bad integer.
 inline constexpr std::string_view kPngDirective = "png";
@@ -59,7 +69,8 @@ inline constexpr std::string_view kPngDirective = "png";
 inline constexpr int64_t kWordMin = -32768;
 inline constexpr int64_t kWordMax = 65535;
 
-// The parsed line; nothing for a blank or comment-only line. Throws ScriptError.
+// The parsed line; nothing for a blank or comment-only line. Throws ScriptError. Its
+// memory stays within a small multiple of the line's length.
 std::optional<ScriptLine> parse_line(std::string_view line);
 
 // The file a `.png` line names; nothing for another line, or for a `.png` line whose
@@ -87,9 +98,21 @@ class ScriptLines {
 // `spelling` is not one. Magnitudes beyond 2^40 saturate there.
 std::optional<int64_t> parse_integer(std::string_view spelling);
 
-// For a letter-led word that reads as a number with a leading 0 (FFh): the hint
-// " (a hexadecimal number starts with a digit: 0FFh)"; else empty.
-std::string hexadecimal_hint(std::string_view spelling);
+// For a word with a comma, " (arguments are separated by spaces, not commas)"; else
+// empty.
+std::string separator_hint(std::string_view spelling);
+
+// What a word meant as an integer and not one is told: the separator hint; for a
+// letter-led word that reads as a number with a leading 0 (FFh), " (a hexadecimal
+// number starts with a digit: 0FFh)"; for hexadecimal digits without their mark (0F,
+// A55A), " (hexadecimal is written 0x0F or 0Fh)"; for any other word that starts like
+// a number, the forms there are. Empty for other words (names).
+std::string integer_hint(std::string_view spelling);
+
+// The name among `names` nearest to `word` (the fewest letters added, dropped, changed
+// or swapped with the next), if near enough to be what was meant: " (did you mean
+// set_colour?)"; else empty.
+std::string suggestion(std::string_view word, std::span<const std::string_view> names);
 
 // How an argument is named in messages: 'spelling' for integers and bare words, the
 // kind of literal for the others.
