@@ -129,8 +129,8 @@ TEST(RunnerProgram, PngLineThatCannotBeWrittenIsABadLine) {
   EXPECT_EQ(read_png(png.string()).width, 1024u);
 }
 
-// No output may overwrite the script or an output written before it, however the
-// paths spell the file ("./", a symbolic link, a hard link, a file not there yet):
+// No output may overwrite the script, the driver image or an output written before it,
+// however the paths spell the file ("./", a symbolic link, a hard link, a file not there yet):
 // refused before anything runs, with status 2 and both paths named, and nothing is
 // written. Devices take any number of outputs.
 TEST(RunnerProgram, OutputThatWouldOverwriteTheScriptOrAnotherOutputIsRefused) {
@@ -153,6 +153,8 @@ TEST(RunnerProgram, OutputThatWouldOverwriteTheScriptOrAnotherOutputIsRefused) {
       {"", {"--png", png, "--planes", dotted_png}, "planar16: --planes '" + dotted_png + "' would overwrite --png " + q_png},
       {"", {"--png", link, "--planes", png}, "planar16: --planes " + q_png + " would overwrite --png " + q_link},
       {".png \"" + script + "\"\n", {}, script + ":2: .png " + q_script + " would overwrite the script " + q_script},
+      {"", {"--image", dir + "/x.drv", "--planes", dir + "/x.drv"},
+       "planar16: --planes '" + dir + "/x.drv' would overwrite the image '" + dir + "/x.drv'"},
       {".png " + png + "\n", {"--png", png}, "planar16: --png " + q_png + " would overwrite .png " + q_png},
       {".png " + png + "\nline 0 0 9 9\n.png " + link + "\n", {}, script + ":4: .png " + q_link + " would overwrite .png " + q_png},
   };

@@ -10,6 +10,7 @@
 
 #include "planar16/runner/runner.hpp"
 #include "planar16/runner/screen_files.hpp"
+#include "planar16/runner/script.hpp"
 #include "planar16/viewer/session.hpp"
 
 namespace planar16::web {
@@ -32,12 +33,12 @@ class PageFiles final : public runner::FileWriter {
   std::vector<File> files;
 };
 
-// As `planar16 run` reads them: a last line without its line end is a line.
+// As `planar16 run` reads them: a last line without its line end is a line, and CR or
+// CR LF ends a line as LF does.
 std::vector<std::string> script_lines(const std::string& script) {
   std::vector<std::string> lines;
-  std::istringstream in(script);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  runner::ScriptLines split(script);
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
   return lines;
 }
 

@@ -56,8 +56,8 @@ struct LineFailure {
 LineFailure line_failure(std::exception_ptr thrown);
 
 // Whether the --png and --planes files can be written (their folder exists and takes
-// files; the path is no folder) and are neither the script nor each other, however the
-// paths spell them; each that fails is named on `err`. A run checks this before
+// files; the path is no folder) and are neither the script, the image nor each other,
+// however the paths spell them; each that fails is named on `err`. A run checks this before
 // anything runs, so a bad path costs no work.
 bool check_screen_files(const RunOptions& options, std::ostream& err);
 
