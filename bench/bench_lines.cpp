@@ -3,15 +3,18 @@
 //   std::memset of the 4 × 98,304 plane bytes it writes;
 // - long x-major and y-major lines through `line`, per pixel, against a plain Bresenham
 //   loop writing one byte per pixel into a 1024 × 768 byte array (the y-major line is
-//   the screen's height, 768 pixels);
+//   the screen's height, 768 pixels), and the same for a fixed set of seeded random
+//   lines on the screen, of every direction and length;
 // - a one-pixel line_rel through the calling frame, against reserved_op, which does
 //   nothing behind the same frame.
 // Each starts from a host in graphics mode with the screen as the clip window, drawing in
 // colour 15 with OR.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "planar16/driver.hpp"
@@ -118,6 +121,52 @@ BENCHMARK(BM_LineXMajor1000);
 BENCHMARK(BM_BaselineBresenhamXMajor1000);
 BENCHMARK(BM_LineYMajor768);
 BENCHMARK(BM_BaselineBresenhamYMajor768);
+
+std::vector<LineCase> random_lines() {
+  std::mt19937 rng(18);
+  std::uniform_int_distribution<int> x(0, 1023), y(0, 767);
+  std::vector<LineCase> lines(512);
+  for (LineCase& c : lines) {
+    c = {static_cast<int16_t>(x(rng)), static_cast<int16_t>(y(rng)), static_cast<int16_t>(x(rng)),
+         static_cast<int16_t>(y(rng)), 0};
+    c.pixels = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
+  }
+  return lines;
+}
+
+int pixels_of(const std::vector<LineCase>& lines) {
+  int pixels = 0;
+  for (const LineCase& c : lines) pixels += c.pixels;
+  return pixels;
+}
+
+void BM_LineRandom(benchmark::State& state) {
+  planar16::host::GraphicsHost h;
+  planar16::Driver& d = h.driver();
+  const std::vector<LineCase> lines = random_lines();
+  for (auto _ : state) {
+    for (const LineCase& c : lines) planar16::line(d, c.x1, c.y1, c.x2, c.y2);
+    planar16::flush_video_writes(d.video);
+    benchmark::ClobberMemory();
+  }
+  per_pixel(state, pixels_of(lines));
+}
+
+void BM_BaselineBresenhamRandom(benchmark::State& state) {
+  std::vector<uint8_t> screen(1024 * 768);
+  const std::vector<LineCase> lines = random_lines();
+  for (auto _ : state) {
+    for (LineCase c : lines) {
+      benchmark::DoNotOptimize(c);
+      plain_bresenham(screen, c);
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+  per_pixel(state, pixels_of(lines));
+}
+BENCHMARK(BM_LineRandom);
+BENCHMARK(BM_BaselineBresenhamRandom);
 
 void BM_OnePixelLineRelThroughFrame(benchmark::State& state) {
   planar16::host::GraphicsHost h;
