@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "planar16/driver.hpp"
+#include "planar16/lines/line_walk.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/shapes/segment_cover.hpp"
@@ -148,7 +149,7 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
 
 // Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
 // row, and the two ends of the word when the run wraps past 32767.
-void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
+inline void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
   spans.record(wrap(x1), y);
   spans.record(wrap(x2), y);
   if (wrap(x1) > wrap(x2)) {
@@ -158,9 +159,10 @@ void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
 }
 
 // Records every pixel of two parallel sides, a1 → b1 and a2 → a2 + (b1 − a1), both ends
-// included: the walk is the same for both, so it is made once. The differences of two
-// corners are the true ones (the band's extent fits 16 bits), so the walk follows them
-// and wraps only the coordinates it records. An x-major side is recorded as runs.
+// included: the walk is the same for both, so it is made once, and the second side is
+// the first moved by a2 − a1. The differences of two corners are the true ones (the
+// band's extent fits 16 bits), so the walk follows them and wraps only the coordinates
+// it records. An x-major side is recorded as runs.
 void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   int32_t dx = wrap(b1.x - a1.x);
   int32_t dy = wrap(b1.y - a1.y);
@@ -173,42 +175,32 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
     a2 = {wrap(a2.x + dx), wrap(a2.y + dy)};
     dx = -dx, dy = -dy;
   }
-  const std::array<Corner, 2> starts = {a1, a2};
-  if (adx == ady) {
-    const int32_t x_step = dx == dy ? 1 : -1;
-    for (const Corner a : starts)
-      for (int32_t i = 0; i <= ady; ++i) spans.record(wrap(a.x + i * x_step), wrap(a.y + i));
-    return;
-  }
-  const int32_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
-  const int32_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
-  int32_t e = 2 * minor - major;
-  int32_t m = 0;
+  const Corner shift = {wrap(a2.x - a1.x), wrap(a2.y - a1.y)};
+  const auto minor_step = static_cast<int16_t>((x_major ? dy : dx) < 0 ? -1 : 1);
   if (!x_major) {
-    for (const Corner a : starts) spans.record(a.x, a.y);
-    for (int32_t i = 1; i <= major; ++i) {
-      if (e > 0) {
-        m += minor_step;
-        e += 2 * minor - 2 * major;
-      } else {
-        e += 2 * minor;
-      }
-      for (const Corner a : starts) spans.record(wrap(a.x + m), wrap(a.y + i));
-    }
-    return;
-  }
-  int32_t run_start = 0;
-  for (int32_t i = 1; i <= major; ++i) {
-    if (e > 0) {
-      for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + i - 1, wrap(a.y + m));
-      m += minor_step;
-      e += 2 * minor - 2 * major;
-      run_start = i;
-    } else {
-      e += 2 * minor;
+    LineWalk walk(a1.y, a1.x, ady, adx, minor_step, ady);
+    for (;;) {
+      spans.record(walk.b, walk.a);
+      spans.record(wrap(walk.b + shift.x), wrap(walk.a + shift.y));
+      if (walk.left == 0) return;
+      walk.step();
     }
   }
-  for (const Corner a : starts) record_run(spans, a.x + run_start, a.x + major, wrap(a.y + m));
+  const auto record_both = [&](int32_t x1, int32_t x2, int16_t y) {
+    record_run(spans, x1, x2, y);
+    record_run(spans, x1 + shift.x, x2 + shift.x, wrap(y + shift.y));
+  };
+  // The walk by its rule alone: the runs' ends are counted from the start.
+  LineWalk walk(a1.x, a1.y, adx, ady, minor_step, adx);
+  int32_t run_start = a1.x;
+  for (int32_t x = a1.x + 1; x <= a1.x + adx; ++x) {
+    if (walk.minor_moves()) {
+      record_both(run_start, x - 1, walk.b);
+      walk.b = wrap(walk.b + minor_step);
+      run_start = x;
+    }
+  }
+  record_both(run_start, a1.x + adx, walk.b);
 }
 
 // The SpanBuffer entries the sides can have reached: those of the corners' rows, unless
