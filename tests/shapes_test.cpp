@@ -322,8 +322,8 @@ TEST_F(Shapes, FilledCircleRadiusIsInDevicePixelsAtEveryScale) {
   EXPECT_EQ(at_three, lit());
 }
 
-// Radii from 16,557 on overflow a 16-bit decision value: the bottom of a circle of
-// radius 16600 still crosses the screen on the circle, through (500, 700).
+// A radius past those a 16-bit decision value holds: the bottom of a circle of radius
+// 16600 still crosses the screen on the circle, through (500, 700).
 TEST_F(Shapes, LargeCircleOutlineStaysOnTheCircle) {
   call("set_clip", {0, 0, 1023, 767});
   call("circle", {500, -15900, 16600, 16600, 0});
@@ -513,7 +513,7 @@ TEST_F(Shapes, PointListsStopAtTheCountOrTheFirstZeroOffset) {
       {0, {100, 100, 5, 0}, {{100, 100}}},
       {-3, {100, 100, 5, 0}, {{100, 100}}},
       {3, {100, 100, -100, 0, 2000, 0}, {{0, 100}, {100, 100}}},  // (2100, 100) is clipped
-      {8191, {100, 100, 5, 0}, {}},  // counts above 8,190 are refused
+      {8191, {100, 100, 5, 0}, {}},  // one pair more than a list may have: refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count);

@@ -11,9 +11,8 @@
 // - the rasterizers write exactly the pixels of the same walk that lie on the screen,
 //   and nothing for a span or run given in the wrong order; a stepping walk passes the
 //   steps before the screen in one move and stops at its edge, so no call steps
-//   through pixels it cannot draw, and keeps its decision value in full width, which
-//   changes the walk only where the 16-bit value would wrap (a minor magnitude of 16384
-//   or more, or a major one that exceeds it by more than 16384);
+//   through pixels it cannot draw, and keeps its decision value in full width
+//   (docs/out-of-contract.md says where that differs from a 16-bit one);
 // - a mapped rectangle is cut to the screen before its device routine, and one whose
 //   mapped corners come out in the wrong order draws nothing.
 // Inside the contract every point is on the screen and none of this changes a pixel.

@@ -11,7 +11,7 @@
 //   (from scratch_middle for a mirror alone, below it for a turn after a mirror, the
 //   whole buffer for a turn alone). The current position moves all the same.
 // - save_region: 0 ≤ x1 ≤ x2 ≤ 1023, 0 ≤ y1 ≤ y2 ≤ 767, and the byte-widened rectangle
-//   fits the 32,536 bytes of the save area. A refused save keeps the earlier one
+//   fits the save area's kSavedRegionBytes. A refused save keeps the earlier one
 //   restorable.
 // - read_band: the ScratchBuffer is held, 0 ≤ first_row ≤ 767, 1 ≤ row_count ≤ 128.
 //   A refused read writes neither the descriptor nor the ScratchBuffer.

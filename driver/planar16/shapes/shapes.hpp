@@ -27,8 +27,9 @@ struct Driver;
 // Refused: an outer radius above 32767, and a direction vector (direction point minus
 // centre) longer than 32767, the largest the sector root takes; without a
 // ScratchBuffer the sector draws nothing. The SpanBuffer (span_buffer.hpp) holds at
-// most the ScratchBuffer's 4,096 rows, so a taller row range is cut there, and its
-// empty marker stops at the 16-bit limits instead of wrapping into the window.
+// most SpanBuffer::kCapacity rows, all the ScratchBuffer has, so a taller row range is
+// cut there, and its empty marker stops at the 16-bit limits instead of wrapping into
+// the window.
 void fill_sector(Driver& d, Point16 centre, Point16 first, Point16 second, int16_t inner_radius, int16_t width);
 
 // The sector root of n (n ≤ 32767²): the largest g ≥ 1 with g × (g − 1) ≤ n, the
@@ -44,9 +45,8 @@ int16_t scaled_coordinate(int16_t a, int16_t b, int16_t c);
 // end of the last span for a circle, the band's second end for an oval.
 // Radii are 1 .. 32767 units; a zero radius draws nothing, and one above 32767 is
 // refused the same way (the current position is the centre). The decision value of
-// the midpoint walk is kept in 32 bits: in 16 bits it overflows from radius 16,557 on
-// and the outline would leave the circle. A filled oval's band of width
-// 2 × small + 1 is refused by thick_line when the small radius is above 16383.
+// the midpoint walk is kept in 32 bits, so every radius draws its circle. A filled
+// oval's band, of width 2 × small + 1, is refused where thick_line refuses the width.
 void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
             uint8_t fill);
 void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y_radius, uint8_t fill);
@@ -57,12 +57,11 @@ void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y
 // ends (any other mode), or filled with round ends (2). The current position is
 // (x2, y2) afterwards in every case.
 // Refused: widths above 32767 (0 counts as 1), and ends more than 32767 units apart on
-// either axis. The band root sums its guess and quotient in 32 bits: a 16-bit sum wraps
-// for bands near 45° whose differences pass about 21,850 (30,900 units long) and would
-// give a wrong width; wherever it does not wrap the two agree. The side walks keep
-// their decision values in 32 bits, and the general fill's device columns are formed
-// without 16-bit wrap, so a row that reaches far past the window is still cut to the
-// screen instead of vanishing. Without a ScratchBuffer a filled band that is neither
+// either axis. The band root sums its guess and quotient in 32 bits, where a 16-bit
+// sum would wrap for the longest bands near 45° and give a wrong width; wherever it
+// does not wrap the two agree. The side walks keep their decision values in 32 bits,
+// and the general fill's device columns are formed without 16-bit wrap, so a row that
+// reaches far past the window is still cut to the screen instead of vanishing. Without a ScratchBuffer a filled band that is neither
 // axis-parallel nor at 45° draws nothing, its round ends included.
 void thick_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode);
 void thick_line_rel(Driver& d, int16_t dx, int16_t dy, uint16_t width, uint8_t mode);
@@ -85,7 +84,8 @@ void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_of
 
 // point_list: the PointList at `list` (pairs of words x, y: a base point, then offsets
 // from it), up to `count` pairs or the first (0, 0) offset; the base point is plotted
-// whatever the count. The current position is unchanged. Refused: counts above 8,190.
+// whatever the count. The current position is unchanged. Refused: counts above
+// kMostPointListPairs.
 void point_list(Driver& d, int16_t count, FarAddress list);
 inline constexpr int16_t kMostPointListPairs = 8190;
 
