@@ -7,8 +7,8 @@
 namespace planar16::image_test {
 namespace {
 
-constexpr uint32_t kWindowsStart = 0xA0000;
-constexpr uint32_t kWindowsBytes = 0x20000;
+constexpr uint32_t kWindowsStart = unicorn::Machine::kWindowsStart;
+constexpr uint32_t kWindowsBytes = unicorn::Machine::kWindowsBytes;
 constexpr uint32_t kCarryFlag = 0x0001;
 constexpr uint32_t kDirectionFlag = 0x0400;
 constexpr uint64_t kMostInstructions = 2'000'000'000;
@@ -31,10 +31,6 @@ std::string hex(uint64_t v, int digits) {
   char text[24];
   std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(v));
   return text;
-}
-
-void check(uc_err status, const char* what) {
-  if (status != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(status));
 }
 
 }  // namespace
@@ -67,26 +63,15 @@ ImageMachine::ImageMachine(const std::vector<uint8_t>& image, uint16_t block_par
   // The host fixes up the description pointer's segment.
   pc_.memory().write16({code_segment_, 5}, code_segment_);
 
-  check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "uc_open");
-  uint8_t* m = pc_.memory().data();
-  check(uc_mem_map_ptr(uc_, 0, kWindowsStart, UC_PROT_ALL, m), "uc_mem_map_ptr");
-  check(uc_mem_map_ptr(uc_, kWindowsStart + kWindowsBytes, pc::Memory::kSize - kWindowsStart - kWindowsBytes,
-                       UC_PROT_ALL, m + kWindowsStart + kWindowsBytes),
-        "uc_mem_map_ptr");
-  check(uc_mmio_map(uc_, kWindowsStart, kWindowsBytes, &on_window_read, this, &on_window_write, this), "uc_mmio_map");
+  uc_engine* uc = machine_.engine();
   uc_hook h;
   // The read-after hook: a plain read hook breaks RETF in 16-bit mode on Unicorn 2.0.
-  check(uc_hook_add(uc_, &h, UC_HOOK_MEM_READ_AFTER | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access), this,
-                    1, 0),
-        "hook memory");
-  check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_instruction), this, 1, 0), "hook code");
-  check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0), "hook int");
-  check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&on_in), this, 1, 0, UC_X86_INS_IN), "hook in");
-  check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&on_out), this, 1, 0, UC_X86_INS_OUT),
-        "hook out");
+  unicorn::check(uc_hook_add(uc, &h, UC_HOOK_MEM_READ_AFTER | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access),
+                             this, 1, 0),
+                 "hook memory");
+  unicorn::check(uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_instruction), this, 1, 0), "hook code");
+  unicorn::check(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0), "hook int");
 }
-
-ImageMachine::~ImageMachine() { uc_close(uc_); }
 
 FarAddress ImageMachine::place(std::span<const uint8_t> bytes) {
   const FarAddress at{host_segment_, record_top_};
@@ -135,7 +120,12 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   in_driver_ = true;
   instructions_ = 0;
   const size_t violations_before = violations_.size();
-  const uc_err status = uc_emu_start(uc_, target.linear(), FarAddress{host_segment_, 0}.linear(), 0, kMostInstructions);
+  std::string stopped;
+  try {
+    machine_.run(FarAddress{host_segment_, 0}.linear(), kMostInstructions);
+  } catch (const unicorn::UnicornError& e) {
+    stopped = e.what();
+  }
   in_driver_ = false;
   for (auto [field, id] : std::initializer_list<std::pair<uint16_t CpuState::*, int>>{
            {&CpuState::ax, UC_X86_REG_AX}, {&CpuState::bx, UC_X86_REG_BX}, {&CpuState::cx, UC_X86_REG_CX},
@@ -147,9 +137,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   }
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
   r.instructions = instructions_;
-  if (status != UC_ERR_OK) {
-    r.error = std::string("stopped at ") + hex(r.cpu.cs, 4) + ":" + hex(r.cpu.ip, 4) + " (AX " + hex(r.cpu.ax, 4) +
-              "): " + uc_strerror(status);
+  if (!stopped.empty()) {
+    r.error = stopped + " (AX " + hex(r.cpu.ax, 4) + ")";
   } else if (r.cpu.cs != host_segment_ || r.cpu.ip != 0) {
     r.error = "did not return to the host: " + hex(r.cpu.cs, 4) + ":" + hex(r.cpu.ip, 4);
   } else if (reg(UC_X86_REG_ESP) >> 16 != kEspHighHalf) {
@@ -201,127 +190,33 @@ void ImageMachine::note(std::string what) {
   if (violations_.size() < 100) violations_.push_back(std::move(what));
 }
 
-uint64_t ImageMachine::on_window_read(uc_engine*, uint64_t offset, unsigned, void* self) {
+void ImageMachine::on_interrupt(uc_engine*, uint32_t number, void* self) {
   auto& m = *static_cast<ImageMachine*>(self);
-  return m.pc_.adapter().read_memory(offset < 0x10000 ? 0xA000 : 0xB000, static_cast<uint16_t>(offset));
-}
-
-void ImageMachine::on_window_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
-  auto& m = *static_cast<ImageMachine*>(self);
-  for (unsigned i = 0; i < size; ++i) {
-    const uint64_t at = offset + i;
-    m.pc_.adapter().write_memory(at < 0x10000 ? 0xA000 : 0xB000, static_cast<uint16_t>(at),
-                                 static_cast<uint8_t>(value >> (8 * i)));
-  }
-  if (size != 1) m.note("a window write of " + std::to_string(size) + " bytes");
-}
-
-uint32_t ImageMachine::on_in(uc_engine*, uint32_t port, int, void* self) {
-  return static_cast<ImageMachine*>(self)->pc_.adapter().read_port(static_cast<uint16_t>(port));
-}
-
-void ImageMachine::on_out(uc_engine*, uint32_t port, int, uint32_t value, void* self) {
-  static_cast<ImageMachine*>(self)->pc_.adapter().write_port(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-}
-
-void ImageMachine::on_interrupt(uc_engine* uc, uint32_t number, void* self) {
-  auto& m = *static_cast<ImageMachine*>(self);
-  if (number == 0x21) {
+  CpuState cpu = m.machine_.read_registers();
+  if (number == unicorn::kIntDos) {
     m.serve_dos();
-  } else if (number == 0x10) {
-    m.serve_video_bios();
-  } else {
-    m.note("interrupt " + hex(number, 2) + "h (AX " + hex(m.reg(UC_X86_REG_AX), 4) + ")");
-    uc_emu_stop(uc);
+  } else if (number != unicorn::kIntVideo || !m.machine_.serve_video_bios(cpu)) {
+    m.machine_.fail("interrupt " + hex(number, 2) + "h, AX " + hex(cpu.ax, 4) + ", is not served");
   }
 }
 
+// The PC's DOS, noting the blocks the image holds and the size of its own.
 void ImageMachine::serve_dos() {
-  pc::DosArena& dos = pc_.dos();
-  const auto ax = static_cast<uint16_t>(reg(UC_X86_REG_AX));
-  const auto bx = static_cast<uint16_t>(reg(UC_X86_REG_BX));
-  const auto es = static_cast<uint16_t>(reg(UC_X86_REG_ES));
-  switch (ax >> 8) {
-    case 0x09:
-      dos.display_string({static_cast<uint16_t>(reg(UC_X86_REG_DS)), static_cast<uint16_t>(reg(UC_X86_REG_DX))});
-      return;
-    case 0x48: {
-      const DosAllocation a = dos.allocate_memory(bx);
-      set_carry(!a.ok());
-      if (a.ok()) {
-        set_reg(UC_X86_REG_AX, a.segment);
-        driver_blocks_.emplace_back(a.segment, bx);
-      } else {
-        set_reg(UC_X86_REG_AX, static_cast<uint16_t>(a.error));
-        set_reg(UC_X86_REG_BX, a.largest);
-      }
-      return;
-    }
-    case 0x49: {
-      const DosError e = dos.free_memory(es);
-      set_carry(e != DosError::none);
-      if (e != DosError::none) set_reg(UC_X86_REG_AX, static_cast<uint16_t>(e));
-      std::erase_if(driver_blocks_, [&](auto b) { return b.first == es; });
-      return;
-    }
-    case 0x4A: {
-      const DosResize r = dos.resize_memory(es, bx);
-      set_carry(!r.ok());
-      if (!r.ok()) {
-        set_reg(UC_X86_REG_AX, static_cast<uint16_t>(r.error));
-        set_reg(UC_X86_REG_BX, r.largest);
-      } else if (es == code_segment_) {
-        block_paragraphs_ = bx;
-      }
-      return;
-    }
-    default:
-      note("DOS function " + hex(ax >> 8, 2) + "h");
-      uc_emu_stop(uc_);
+  CpuState cpu = machine_.read_registers();
+  const CpuState before = cpu;
+  if (!machine_.serve_dos(cpu)) {
+    machine_.fail("DOS function " + hex(before.ax >> 8, 2) + "h is not served");
+    return;
   }
-}
-
-// A BIOS may leave the upper halves and CX, SI, DI and BP changed: they are.
-void ImageMachine::serve_video_bios() {
-  pc::EmulatedVideoBios& bios = pc_.bios();
-  const auto ax = static_cast<uint16_t>(reg(UC_X86_REG_AX));
-  const auto bx = static_cast<uint16_t>(reg(UC_X86_REG_BX));
-  const auto dx = static_cast<uint16_t>(reg(UC_X86_REG_DX));
-  uint32_t eax = 0xBAD00000 | ax, ebx = 0xBAD00000 | bx, edx = 0xBAD00000 | dx;
-  switch (ax >> 8) {
-    case 0x0F: {
-      const VideoModeInfo i = bios.get_video_mode();
-      eax = 0xBAD00000 | uint32_t{i.columns} << 8 | i.mode;
-      ebx = 0xBAD00000 | uint32_t{i.page} << 8 | (bx & 0xFF);
+  if ((reg(UC_X86_REG_EFLAGS) & kCarryFlag) != 0) return;
+  switch (before.ax >> 8) {
+    case 0x48: driver_blocks_.emplace_back(cpu.ax, before.bx); break;
+    case 0x49: std::erase_if(driver_blocks_, [&](auto b) { return b.first == before.es; }); break;
+    case 0x4A:
+      if (before.es == code_segment_) block_paragraphs_ = before.bx;
       break;
-    }
-    case 0x00: bios.set_video_mode(static_cast<uint8_t>(ax)); break;
-    case 0x05: bios.select_display_page(static_cast<uint8_t>(ax)); break;
-    case 0x02:
-      bios.set_cursor_position(static_cast<uint8_t>(bx >> 8), static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx));
-      break;
-    default:
-      note("video BIOS function " + hex(ax >> 8, 2) + "h");
-      uc_emu_stop(uc_);
-      return;
+    default: break;
   }
-  set_reg(UC_X86_REG_EAX, eax);
-  set_reg(UC_X86_REG_EBX, ebx);
-  set_reg(UC_X86_REG_EDX, edx);
-  for (int id : {UC_X86_REG_ECX, UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP}) set_reg(id, 0xBAD0BAD0);
-}
-
-uint32_t ImageMachine::reg(int id) const {
-  uint32_t v = 0;
-  check(uc_reg_read(uc_, id, &v), "uc_reg_read");
-  return v;
-}
-
-void ImageMachine::set_reg(int id, uint32_t value) { check(uc_reg_write(uc_, id, &value), "uc_reg_write"); }
-
-void ImageMachine::set_carry(bool carry) {
-  const uint32_t flags = reg(UC_X86_REG_EFLAGS);
-  set_reg(UC_X86_REG_EFLAGS, carry ? flags | kCarryFlag : flags & ~kCarryFlag);
 }
 
 }  // namespace planar16::image_test

@@ -1,17 +1,14 @@
 #pragma once
-// The real-mode image on a real x86 processor: Unicorn's CPU in 16-bit real mode over
-// the emulated PC's memory, with the PC's adapter behind the windows at A000h and
-// B000h (memory-mapped I/O) and its ports (IN and OUT hooks), and the PC's DOS arena
-// and video BIOS behind int 21h and int 10h. The machine loads the image file into a
-// DOS block and far-calls it as a host does, entering with DF set and the upper half
-// of ESP not zero, as a host may.
+// The real-mode image on a real x86 processor: Unicorn's x86 over the emulated PC
+// (planar16/unicorn/machine.hpp: its adapter, DOS arena and video BIOS), loading the
+// image file into a DOS block of a chosen size and far-calling it as a host does,
+// entering with DF set and the upper half of ESP not zero, as a host may.
 //
 // Every memory access is checked: it must lie within 64 KB of one of the segment
 // registers' bases (Unicorn does not enforce the real-mode limit), and every write of
 // the image within its resident block, a DOS block it allocated, the host's block or
 // the video windows.
-#include <unicorn/unicorn.h>
-
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "planar16/pc/emulated_pc.hpp"
 #include "planar16/platform/cpu.hpp"
+#include "planar16/unicorn/machine.hpp"
 
 namespace planar16::image_test {
 
@@ -42,7 +40,6 @@ class ImageMachine {
  public:
   // Loads the image into a DOS block of `block_paragraphs` (at least the file's size).
   ImageMachine(const std::vector<uint8_t>& image, uint16_t block_paragraphs);
-  ~ImageMachine();
   ImageMachine(const ImageMachine&) = delete;
   ImageMachine& operator=(const ImageMachine&) = delete;
 
@@ -69,21 +66,15 @@ class ImageMachine {
   static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* self);
   static void on_access(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
   static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
-  static uint32_t on_in(uc_engine* uc, uint32_t port, int size, void* self);
-  static void on_out(uc_engine* uc, uint32_t port, int size, uint32_t value, void* self);
-  static uint64_t on_window_read(uc_engine* uc, uint64_t offset, unsigned size, void* self);
-  static void on_window_write(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
 
   void check_access(bool write, uint64_t address, int size);
   void serve_dos();
-  void serve_video_bios();
   void note(std::string what);
-  uint32_t reg(int id) const;
-  void set_reg(int id, uint32_t value);
-  void set_carry(bool carry);
+  uint32_t reg(int id) const { return machine_.read_register32(id); }
+  void set_reg(int id, uint32_t value) { machine_.write_register32(id, value); }
 
   pc::EmulatedPc pc_;
-  uc_engine* uc_ = nullptr;
+  unicorn::Machine machine_{pc_, true};
   uint16_t host_segment_ = 0;
   uint16_t code_segment_ = 0;
   uint16_t record_top_ = kRecordStart;

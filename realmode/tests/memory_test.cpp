@@ -32,14 +32,18 @@ std::vector<uint8_t> bytes_of(const fs::path& path) {
 
 struct ScriptUse {
   DataUse use;
+  uint64_t most_instructions = 0;  // in one call
   std::string failure;  // the line that failed and why; empty when every line ran
 };
 
 ScriptUse run_on_image(const fs::path& script, std::shared_ptr<const DriverImage> image) {
   host::HostOptions options;
   options.image = std::move(image);
-  options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-    return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
+  unicorn::ImageCpu* cpu = nullptr;
+  options.processor = [&cpu](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
+    auto made = std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
+    cpu = made.get();
+    return made;
   };
   host::Host host(std::move(options));
   std::ostringstream out;
@@ -57,6 +61,7 @@ ScriptUse run_on_image(const fs::path& script, std::shared_ptr<const DriverImage
     run.failure = "line " + std::to_string(number) + ": " + runner::line_failure(std::current_exception()).message;
   }
   run.use = data_use(host.pc().memory(), host.code_segment());
+  run.most_instructions = cpu->most_instructions();
   return run;
 }
 
@@ -88,6 +93,8 @@ void measure(bool long_bands) {
       ++scripts;
       const ScriptUse r = run_on_image(entry.path(), image);
       EXPECT_EQ(r.failure, "") << entry.path();
+      std::printf("%-72s stack %5u heap %5u, at most %11llu instructions a call\n", name.c_str(), r.use.stack_used,
+                  r.use.heap_used, static_cast<unsigned long long>(r.most_instructions));
       stack.take(r.use.stack_used, entry.path());
       heap.take(r.use.heap_used, entry.path());
       room = r.use;
