@@ -7,7 +7,6 @@ namespace planar16::unicorn {
 namespace {
 
 constexpr uint32_t kCarryFlag = 0x0001;
-constexpr uint16_t kInvalidFunction = 1;
 
 // DOS function numbers (AH).
 enum DosFunction : uint8_t {
