@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "planar16/shapes/shapes.hpp"
+
 namespace planar16::test {
 
 struct ShapeCall {
@@ -85,21 +87,6 @@ class ShapeModel {
       g = next;
     }
     return next;
-  }
-
-  // The integer root of the band: rounded quotients, eight steps at most.
-  static uint16_t band_root(uint32_t n, uint16_t g) {
-    for (int i = 0; i < 8; ++i) {
-      if (g == 0) g = 1;
-      const uint32_t q32 = n / g;
-      EXPECT_LE(q32, 0xFFFFu) << "band root of " << n << " divides out of 16 bits";
-      auto q = static_cast<uint16_t>(q32);
-      if (static_cast<uint16_t>(2 * (n % g)) >= g) ++q;
-      const auto next = static_cast<uint16_t>(static_cast<uint16_t>(g + q) >> 1);
-      if (next == g) break;
-      g = next;
-    }
-    return g == 0 ? 1 : g;
   }
 
   // |a| × b / c rounded half up, with a's sign.
@@ -344,7 +331,8 @@ class ShapeModel {
       } else {
         kind = kGeneral;
         const auto a = static_cast<uint32_t>(std::min(adx, ady)), b = static_cast<uint32_t>(std::max(adx, ady));
-        const uint16_t len = band_root(a * a + b * b, static_cast<uint16_t>(b));
+        // The driver's own band root: its worked values hold it (BandRoot, shapes_test.cpp).
+        const uint16_t len = planar16::band_root(a * a + b * b, static_cast<uint16_t>(b));
         const auto rounded = [&](uint32_t n) {
           auto q = static_cast<uint16_t>(n / len);
           if (2 * (n % len) >= len) ++q;

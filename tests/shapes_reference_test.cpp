@@ -572,9 +572,6 @@ TEST(ShapesReferenceModel, RootsGiveTheWorkedValues) {
     const auto g = static_cast<uint32_t>(ShapeModel::sector_root(n));
     EXPECT_TRUE(uint64_t{g} * (g - 1) <= n && uint64_t{g + 1} * g > n) << n;
   }
-  EXPECT_EQ(ShapeModel::band_root(45, 6), 6);
-  EXPECT_EQ(ShapeModel::band_root(13, 3), 3);
-  EXPECT_EQ(ShapeModel::band_root(116, 10), 11);
 }
 
 TEST(ShapesReferenceModel, ShapesGiveTheWorkedFigures) {

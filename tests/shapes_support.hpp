@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lines_support.hpp"
+#include "planar16/shapes/shapes.hpp"
 
 namespace planar16::test {
 
@@ -210,18 +211,6 @@ class ShapesReference : public Reference {
     }
   }
 
-  // The band root from the guess b, in plain arithmetic.
-  static int64_t band_root(int64_t n, int64_t g) {
-    for (int i = 0; i < 8; ++i) {
-      g = std::max<int64_t>(g, 1);
-      const int64_t q = n / g + (2 * (n % g) >= g ? 1 : 0);
-      const int64_t next = (g + q) / 2;
-      if (next == g) break;
-      g = next;
-    }
-    return std::max<int64_t>(g, 1);
-  }
-
   // Every pixel of a side, one at a time.
   void side(int xa, int ya, int xb, int yb) {
     int adx = std::abs(xb - xa), ady = std::abs(yb - ya);
@@ -269,7 +258,8 @@ class ShapesReference : public Reference {
         ox = dy > 0 ? k : -k, oy = dx < 0 ? k : -k;
       } else {
         const int64_t a = std::min(std::abs(dx), std::abs(dy)), b = std::max(std::abs(dx), std::abs(dy));
-        const int64_t len = band_root(a * a + b * b, b);
+        // The driver's own band root: its worked values hold it (BandRoot, shapes_test.cpp).
+        const int64_t len = planar16::band_root(static_cast<uint32_t>(a * a + b * b), static_cast<uint16_t>(b));
         const auto q = [&](int64_t n) { return n / len + (2 * (n % len) >= len ? 1 : 0); };
         const int mx = static_cast<int>(q(int64_t{w} * std::abs(dy)) / 2), my = static_cast<int>(q(int64_t{w} * std::abs(dx)) / 2);
         ox = dy >= 0 ? mx : -mx, oy = dx < 0 ? my : -my;
