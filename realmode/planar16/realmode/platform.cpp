@@ -17,6 +17,16 @@ GsByte* gs_byte(uint16_t offset) { return reinterpret_cast<GsByte*>(uintptr_t{of
 // segments as a far pointer's do; longer runs go as several.
 constexpr uint32_t kMostPerString = 0xFFFF;
 
+// piece(n) for each of the pieces of at most kMostPerString bytes that make up `count`.
+template <class Piece>
+void in_pieces(uint32_t count, Piece piece) {
+  while (count > 0) {
+    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+    piece(n);
+    count -= n;
+  }
+}
+
 uint16_t low_word(uintptr_t p) { return static_cast<uint16_t>(p); }
 
 }  // namespace
@@ -141,8 +151,7 @@ void PortAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t value)
 
 // Each byte: a read that loads the latches (into AH, unused), then STOSB.
 void PortAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
-  while (count > 0) {
-    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+  in_pieces(count, [&](uint16_t n) {
     uint16_t di = offset, cx = n, ax = data;
     asm volatile(
         "pushw %%es\n\tmovw %w[seg], %%es\n"
@@ -152,21 +161,18 @@ void PortAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t c
         : [seg] "r"(segment)
         : "memory");
     offset = di;
-    count -= n;
-  }
+  });
 }
 
 void PortAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
-  while (count > 0) {
-    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+  in_pieces(count, [&](uint16_t n) {
     uint16_t di = offset, cx = n;
     asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep stosb\n\tpopw %%es"
                  : "+D"(di), "+c"(cx)
                  : [seg] "r"(segment), "a"(data)
                  : "memory");
     offset = di;
-    count -= n;
-  }
+  });
 }
 
 void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
@@ -195,8 +201,7 @@ void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::spa
 
 void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                            uint32_t count) {
-  while (count > 0) {
-    const auto n = static_cast<uint16_t>(count < kMostPerString ? count : kMostPerString);
+  in_pieces(count, [&](uint16_t n) {
     uint16_t si = from_offset, di = to_offset, cx = n;
     asm volatile(
         "pushw %%ds\n\tpushw %%es\n\tmovw %w[to], %%es\n\tmovw %w[from], %%ds\n"
@@ -206,8 +211,7 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
         : "memory");
     from_offset = si;
     to_offset = di;
-    count -= n;
-  }
+  });
 }
 
 void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
