@@ -82,6 +82,17 @@ TEST(ImageCpu, DosMemoryComesFromThePcsArena) {
   EXPECT_TRUE(found) << "no block of 10h paragraphs at " << r.cpu.ax;
 }
 
+// Its variables are in its own memory and its calls pass no gates: what reaches into
+// the native driver says so rather than show the native driver's.
+TEST(ImageCpu, AnImageHasNoNativeDriverToShowOrCapture) {
+  HandMade m({kRetf});
+  EXPECT_THROW(m.host.driver(), host::HostError);
+  std::ostringstream script;
+  host::CallCapture capture(script);
+  EXPECT_THROW(m.host.set_capture(&capture), host::HostError);
+  EXPECT_THROW(m.host.drawing_state(), host::HostError) << "a hand-made image says nothing of its state";
+}
+
 struct Fault {
   const char* what;
   Code code;

@@ -66,6 +66,11 @@ void Host::run_gate(CpuState& cpu, uint16_t gate) {
   if (!known && !unknown_gate_) unknown_gate_ = gate;
 }
 
+void Host::set_capture(CallCapture* capture) {
+  if (runs_image_ && capture != nullptr) throw HostError("calls into an image of real code are not captured");
+  capture_ = capture;
+}
+
 Driver& Host::driver() {
   if (runs_image_) throw HostError("the driver runs as an image of real code: its variables are in its memory");
   return driver_;

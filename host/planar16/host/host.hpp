@@ -131,7 +131,9 @@ class Host {
 
   // From now on every call that reaches the driver is also written to `capture`
   // (not owned; nullptr stops capturing).
-  void set_capture(CallCapture* capture) { capture_ = capture; }
+  // The capture sits at the native driver's gates: throws HostError for an image of
+  // real code, which has none.
+  void set_capture(CallCapture* capture);
 
   uint8_t read8(FarAddress at) const { return pc_.memory().read8(at); }
   uint16_t read16(FarAddress at) const { return pc_.memory().read16(at); }
