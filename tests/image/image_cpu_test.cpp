@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"word_across_the_end",
               {0x66, 0xBE, 0xFF, 0xFF, 0x00, 0x00, 0x67, 0x89, 0x06, kRetf},
               "the image wrote 2 bytes at ", kCodeAt + 6},
+        // xor ax, ax; mov es, ax; mov byte [es:400h], 1: inside ES, but in the BIOS's data
+        Fault{"write_outside_dos_memory", {0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xC6, 0x06, 0x00, 0x04, 0x01, kRetf},
+              "the image wrote 1 bytes at 00400h, outside the memory DOS has given out", kCodeAt + 4},
         Fault{"ud2_with_a_code", {0xB8, 0x07, 0x00, 0x0F, 0x0B}, "the image stopped itself (ud2, AX=0007)",
               kCodeAt + 3},
         Fault{"unknown_interrupt", {0xCD, 0x33, kRetf}, "interrupt 33h (int 33h or an exception),",

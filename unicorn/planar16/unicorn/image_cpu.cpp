@@ -71,6 +71,7 @@ pc::CallOutcome ImageCpu::far_call(CpuState& regs, FarAddress target) {
   regs.cs = target.segment;
   regs.ip = target.offset;
   enter(regs);
+  note_blocks_in_use();
   instructions_ = 0;
   pc::CallOutcome outcome;
   try {
@@ -122,7 +123,10 @@ void ImageCpu::check_segments(bool write, uint32_t address, int size) {
         "uc_reg_read_batch");
   for (uint16_t segment : segments) {
     const uint32_t base = uint32_t{segment} << 4;
-    if (address >= base && address + static_cast<uint32_t>(size) <= base + kSegmentBytes) return;
+    if (address >= base && address + static_cast<uint32_t>(size) <= base + kSegmentBytes) {
+      if (write) check_written(address, size);
+      return;
+    }
   }
   std::string loaded;
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -130,6 +134,25 @@ void ImageCpu::check_segments(bool write, uint32_t address, int size) {
   }
   machine_.fail(std::string("the image ") + (write ? "wrote " : "read ") + std::to_string(size) + " bytes at " +
                 hex_linear(address) + ", outside the 64 KB of every segment loaded (" + loaded + "), at " + instruction_where());
+}
+
+void ImageCpu::check_written(uint32_t address, int size) {
+  const uint32_t end = address + static_cast<uint32_t>(size);
+  if (address >= Machine::kWindowsStart && end <= Machine::kWindowsStart + Machine::kWindowsBytes) return;
+  for (auto [first, past] : blocks_in_use_) {
+    if (address >= first && end <= past) return;
+  }
+  machine_.fail("the image wrote " + std::to_string(size) + " bytes at " + hex_linear(address) +
+                ", outside the memory DOS has given out and the video windows, at " + instruction_where());
+}
+
+void ImageCpu::note_blocks_in_use() {
+  blocks_in_use_.clear();
+  for (const pc::BlockInfo& b : pc_.dos().blocks()) {
+    if (b.owner == 0) continue;  // free
+    const uint32_t first = (uint32_t{b.mcb} + 1) << 4;
+    blocks_in_use_.emplace_back(first, first + (uint32_t{b.size} << 4));
+  }
 }
 
 void ImageCpu::on_interrupt(uc_engine*, uint32_t number, void* self) {
@@ -142,6 +165,7 @@ void ImageCpu::serve_interrupt(uint8_t number) {
   const std::string function = "function " + hex2(static_cast<uint8_t>(cpu.ax >> 8)) + "h";
   if (number == kIntDos) {
     if (!machine_.serve_dos(cpu)) machine_.fail("int 21h " + function + " is not served, at " + where());
+    note_blocks_in_use();
   } else if (number == kIntVideo) {
     if (!machine_.serve_video_bios(cpu)) machine_.fail("int 10h " + function + " is not served, at " + where());
   } else {

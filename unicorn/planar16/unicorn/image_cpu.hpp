@@ -7,8 +7,10 @@
 // image that relies on either is caught. Every memory access the image makes must lie
 // within the 64 KB of one of the segments loaded at that moment (CS, DS, ES, SS, FS,
 // GS): Unicorn, like QEMU, does not enforce real mode's segment limit, so a 32-bit
-// address past 64 KB would silently reach the next segment's memory. An access outside
-// them all ends the call with a fault that names it.
+// address past 64 KB would silently reach the next segment's memory. Every write must
+// also lie in memory DOS has given out (a block in use: the image's own, its DOS
+// blocks, the host's) or in the video windows. An access outside them ends the call
+// with a fault that names it.
 //
 // With a gate handler, the image's native gates (0F FF and a gate number at the
 // gate's offset) run through it, so the native image runs here too.
@@ -55,6 +57,8 @@ class ImageCpu final : public pc::FarCallProcessor {
   static bool on_invalid_instruction(uc_engine* uc, void* self);
 
   void check_segments(bool write, uint32_t address, int size);
+  void check_written(uint32_t address, int size);
+  void note_blocks_in_use();
   void serve_interrupt(uint8_t number);
   bool run_gate();
   void enter(const CpuState& regs);
@@ -75,6 +79,9 @@ class ImageCpu final : public pc::FarCallProcessor {
   uint16_t profile_segment_ = 0;
   std::vector<uint64_t>* profile_ = nullptr;
   bool gate_ran_ = false;
+  // The blocks in use as the arena stood at the call's start or its last DOS call:
+  // first and one past the last linear address.
+  std::vector<std::pair<uint32_t, uint32_t>> blocks_in_use_;
 };
 
 }  // namespace planar16::unicorn
