@@ -1,6 +1,5 @@
 // The driver image planar16.drv run on Unicorn's x86 through the runner's executor,
-// against the native driver: every example, the worst calls that run in a bounded
-// time, and seeded random scripts of all 52 operations print the same lines (but for
+// against the native driver: every example, every worst call, and seeded random scripts of all 52 operations print the same lines (but for
 // the handshake's resident size, which is the image's own) and leave the same four
 // planes, with every memory access of the image inside its segments' 64 KB.
 #include <gtest/gtest.h>
@@ -64,12 +63,10 @@ void expect_same_run(const std::string& script, const std::string& what, Contrac
       << what << ": " << native.printed;
 }
 
-std::vector<fs::path> scripts_in(const fs::path& folder, const std::set<std::string>& left_out = {}) {
+std::vector<fs::path> scripts_in(const fs::path& folder) {
   std::vector<fs::path> scripts;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() == ".calls" && !left_out.contains(entry.path().stem().string())) {
-      scripts.push_back(entry.path());
-    }
+    if (entry.path().extension() == ".calls") scripts.push_back(entry.path());
   }
   std::sort(scripts.begin(), scripts.end());
   return scripts;
@@ -85,18 +82,6 @@ TEST_P(Example, PrintsAndDrawsAsTheNativeDriver) {
 
 INSTANTIATE_TEST_SUITE_P(Image, Example, testing::ValuesIn(scripts_in(PLANAR16_EXAMPLES_DIR)), test_name);
 
-// Left out: out-of-contract diagonal bands through windows far larger than the screen,
-// whose lines the fill walks for hundreds of millions of instructions (0.5 to 1.7
-// thousand million, 10 to 90 seconds each on Unicorn). planar16_image_counts runs them
-// on demand, and they print and draw as the native driver does.
-const std::set<std::string> kSlowWorstCalls = {
-    "thick_line_diagonal_band_across_the_screen_whole_16_bit_clip",
-    "thick_line_diagonal_band_scale_2_slanted_lines_across_the_screen",
-    "thick_line_diagonal_band_scale_59_window_not_the_whole_16_bits",
-    "thick_line_diagonal_band_scale_64_window_not_the_whole_16_bits",
-    "thick_line_diagonal_band_window_taller_than_the_screen",
-};
-
 class WorstCall : public testing::TestWithParam<fs::path> {};
 
 // The bound holds for those in contract; the others are out of the host's contract.
@@ -106,14 +91,7 @@ TEST_P(WorstCall, PrintsAndDrawsAsTheNativeDriver) {
                   name.starts_with("in_contract_") ? Contract::in : Contract::out, name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Image, WorstCall, testing::ValuesIn(scripts_in(PLANAR16_WORST_CALLS_DIR, kSlowWorstCalls)),
-                         test_name);
-
-TEST(Image, TheWorstCallsLeftOutExist) {
-  for (const std::string& name : kSlowWorstCalls) {
-    EXPECT_TRUE(fs::exists(fs::path(PLANAR16_WORST_CALLS_DIR) / (name + ".calls"))) << name;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Image, WorstCall, testing::ValuesIn(scripts_in(PLANAR16_WORST_CALLS_DIR)), test_name);
 
 // 320 scripts of 16 random calls each, in shards that run side by side.
 constexpr int kShards = 16;
