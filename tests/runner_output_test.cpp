@@ -34,7 +34,11 @@ const std::string kShowcase = std::string(PLANAR16_EXAMPLES_DIR) + "/showcase.ca
 constexpr std::string_view kStdoutFailed =
     "planar16: cannot write the results to standard output; what it shows is incomplete\n";
 
-std::string quoted_path(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted_path(const fs::path& path) {
+  std::string quoted(1, '\'');
+  quoted += path.string();
+  return quoted += '\'';
+}
 
 // Each way standard output fails, with a few results or with many (the stream then
 // fails in the middle of the run): the run goes on, writes its PNG whole, says that the
@@ -199,6 +203,12 @@ TEST(RunnerProgram, ScriptThatCannotBeReadRunsNothingAndWritesNothing) {
     EXPECT_EQ(r.err, "planar16: cannot read script '" + c.script + "': " + c.reason + "\n");
     EXPECT_EQ(slurp(earlier), "the earlier PNG");
     EXPECT_EQ(f.names(), std::vector<std::string>{"earlier.png"});
+  }
+  // The viewer reads its script the same way, before any window opens.
+  const ProgramRun view = run_program({"view", f.path().string(), "--png", earlier.string()});
+  EXPECT_EQ(view.status, kExitBadInput);
+  if (view.err.find("has no viewer") == std::string::npos) {
+    EXPECT_EQ(view.err, "planar16: cannot read script " + quoted_path(f.path()) + ": Is a directory\n");
   }
 }
 

@@ -1,13 +1,11 @@
 #include "planar16/viewer/view_command.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "planar16/runner/output_file.hpp"
 #include "planar16/runner/runner.hpp"
 #include "planar16/runner/script.hpp"
 #include "planar16/viewer/session.hpp"
@@ -43,8 +41,7 @@ namespace {
 constexpr std::string_view kRunOption = "--run";
 
 // The script's lines as planar16 run reads them.
-std::vector<std::string> read_lines(std::istream& in) {
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
   runner::ScriptLines split(text);
   for (std::string_view line; split.next(line);) lines.emplace_back(line);
@@ -90,15 +87,15 @@ int view_command_line(std::span<const std::string_view> args, std::istream& in, 
   // before the work of a session is lost to it.
   if (!runner::check_screen_files(*options, err)) return runner::kExitBadInput;
   std::vector<std::string> lines;
-  if (options->script_name == "-") {
-    lines = read_lines(in);
+  if (!options->script_path) {
+    lines = split_lines(std::string(std::istreambuf_iterator<char>(in), {}));
   } else {
-    std::ifstream file(options->script_name);
-    if (!file) {
-      err << "planar16: cannot open script '" << options->script_name << "': " << std::strerror(errno) << '\n';
+    try {
+      lines = split_lines(runner::read_script_file(*options->script_path));
+    } catch (const runner::ScriptFileError& e) {
+      err << "planar16: " << e.what() << '\n';
       return runner::kExitBadInput;
     }
-    lines = read_lines(file);
   }
   try {
     Session session(std::move(lines), *options, out);
