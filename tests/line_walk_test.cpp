@@ -27,7 +27,7 @@ TEST(LineWalk, PassingStepsInOneMoveIsSteppingThemOneByOne) {
   for (int i = 0; i < 400; ++i) {
     const int kind = pick(0, 4);
     const int32_t major = kind == 0   ? 32767
-                          : kind == 1 ? pick(32000, 32767)
+                          : kind == 1 ? pick(32000, 32768)
                           : kind == 4 ? 2 * pick(1, 16383)
                                       : pick(0, 2000);
     const int32_t minor = kind == 0 ? pick(major - 3, major) : kind == 4 ? major / 2 : pick(0, major);

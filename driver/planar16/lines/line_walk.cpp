@@ -7,8 +7,8 @@
 namespace planar16 {
 
 // The rule moves the minor coordinate ceil((2·minor·i − major) / (2·major)) times in the
-// first i steps. With both magnitudes below 32768 and i below 65536 every sum here fits
-// in 32 bits unsigned, and the decision value's change, small as it is, comes out of the
+// first i steps. With magnitudes up to 32768 and i below 65536 every sum here fits in
+// 32 bits unsigned, and the decision value's change, small as it is, comes out of the
 // unsigned difference.
 uint32_t LineWalk::pass(uint32_t steps) {
   const auto twice_minor = static_cast<uint32_t>(straight);
