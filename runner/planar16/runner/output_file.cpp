@@ -301,9 +301,12 @@ std::string read_script_file(const std::string& path) {
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw failure("open", errno);
   struct stat status {};
-  if (::fstat(fd.get(), &status) == 0 && S_ISDIR(status.st_mode)) throw failure("read", EISDIR);
+  const bool known = ::fstat(fd.get(), &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) throw failure("read", EISDIR);
   std::string text;
   try {
+    // A file's size known, it is read into one allocation, not twice its size in copies.
+    if (known && S_ISREG(status.st_mode)) text.reserve(static_cast<size_t>(status.st_size) + kReadChunk);
     for (;;) {
       const size_t size = text.size();
       text.resize(size + kReadChunk);
