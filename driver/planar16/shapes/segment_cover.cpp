@@ -18,42 +18,46 @@ constexpr int kLinesOfASlope = kScreenWidth + kScreenHeight - 1;
 
 int line_of(const DiagonalStretch& s) { return s.y_step > 0 ? s.c + kMaxColumn : kLinesOfASlope + s.c; }
 
-// A stretch's ends as words that sort along the lines: its line, then the column where
-// it opens (its first) or closes (one past its last), and under OR, in the lowest bit,
-// whether it closes, an opening before a closing at one column.
-constexpr int kColumnBits = 11;  // columns 0 … 1024
-constexpr uint32_t kPlace = ~uint32_t{1};
-constexpr uint32_t kClosing = 1;
-constexpr uint32_t kNoEnd = ~uint32_t{0};
+// The words kept for stretches, in an order that follows the lines and their columns:
+// under XOR an end (its line, then the column where a stretch opens, its first, or
+// closes, one past its last), under OR a stretch (its line, first and last column).
+// No line is numbered 4095, so kNoWord is neither.
+constexpr int kColumnBits = 10;  // columns 0 … 1023
+constexpr uint32_t kColumns = (1u << kColumnBits) - 1;
+constexpr uint32_t kNoWord = ~uint32_t{0};
 
-uint32_t end_at(int line, int x) { return (static_cast<uint32_t>(line) << kColumnBits | static_cast<uint32_t>(x)) << 1; }
-int line_of(uint32_t end) { return static_cast<int>(end >> (kColumnBits + 1)); }
-int16_t column_of(uint32_t end) { return static_cast<int16_t>((end >> 1) & ((1u << kColumnBits) - 1)); }
+uint32_t end_word(int line, int x) { return static_cast<uint32_t>(line) << (kColumnBits + 1) | static_cast<uint32_t>(x); }
+int line_of_end(uint32_t w) { return static_cast<int>(w >> (kColumnBits + 1)); }
+int16_t column_of_end(uint32_t w) { return static_cast<int16_t>(w & (2 * kColumns + 1)); }
 
-// Pixels first … past − 1 of a line of the screen.
-void draw_stretch(Driver& d, int line, int16_t first, int16_t past) {
+uint32_t stretch_word(const DiagonalStretch& s) {
+  return (static_cast<uint32_t>(line_of(s)) << kColumnBits | static_cast<uint32_t>(s.x_first)) << kColumnBits |
+         static_cast<uint32_t>(s.x_last);
+}
+int line_of_stretch(uint32_t w) { return static_cast<int>(w >> (2 * kColumnBits)); }
+int16_t first_of_stretch(uint32_t w) { return static_cast<int16_t>((w >> kColumnBits) & kColumns); }
+int16_t last_of_stretch(uint32_t w) { return static_cast<int16_t>(w & kColumns); }
+
+// Pixels first … last of a line of the screen.
+void draw_stretch(Driver& d, int line, int16_t first, int16_t last) {
   const bool rising = line < kLinesOfASlope;
   const int c = rising ? line - kMaxColumn : line - kLinesOfASlope;
   const auto row = [&](int x) { return wrap(rising ? c + x : c - x); };
-  const auto last = static_cast<int16_t>(past - 1);
   draw_solid_segment(d, {{first, row(first)}, {last, row(last)}});
 }
 
-static_assert(std::has_single_bit(SegmentCover::kEndRoom), "the set's probe wraps by a mask");
+static_assert(std::has_single_bit(SegmentCover::kWordRoom), "the set's probe wraps by a mask");
 
-// The set's slot for an end: Fibonacci hashing spreads the neighbouring ends of a line.
-size_t home_slot(uint32_t end, size_t slots) { return static_cast<size_t>((uint64_t{end * 2654435769u} * slots) >> 32); }
+// The set's slot for a word: Fibonacci hashing spreads the neighbouring words of a line.
+size_t home_slot(uint32_t w) {
+  return static_cast<size_t>((uint64_t{w * 2654435769u} * SegmentCover::kWordRoom) >> 32);
+}
 
 }  // namespace
 
-SegmentCover::SegmentCover(Driver& d) : d_(d), pairs_cancel_(d.video.raster_function == kFunctionXor) {
+SegmentCover::SegmentCover(Driver& d)
+    : d_(d), pairs_cancel_(d.video.raster_function == kFunctionXor), words_(kWordRoom, kNoWord) {
   runs_.reserve(kMostRuns);
-  // Under OR the list is merged before a line's 2 × kMostRuns ends could overrun it.
-  if (pairs_cancel_) {
-    ends_.assign(kEndRoom, kNoEnd);
-  } else {
-    ends_.reserve(kEndRoom);
-  }
   others_.reserve(kMostOthers);
 }
 
@@ -67,93 +71,72 @@ void SegmentCover::add(DeviceSegment s, uint32_t times) {
     if (others_.size() >= kMostOthers / 2) merge_others(true);
     return;
   }
-  if (pairs_cancel_) {
-    for (const DiagonalStretch& r : runs_) {
-      toggle_end(end_at(line_of(r), r.x_first));
-      toggle_end(end_at(line_of(r), r.x_last + 1));
-    }
-    return;
-  }
   for (const DiagonalStretch& r : runs_) {
-    ends_.push_back(end_at(line_of(r), r.x_first));
-    ends_.push_back(end_at(line_of(r), r.x_last + 1) | kClosing);
+    if (pairs_cancel_) {
+      keep_word(end_word(line_of(r), r.x_first));
+      keep_word(end_word(line_of(r), r.x_last + 1));
+    } else {
+      keep_word(stretch_word(r));
+    }
   }
-  if (ends_.size() + 2 * kMostRuns <= kEndRoom) return;
-  merge_end_list(false);
-  if (ends_.size() >= kEndRoom / 2) merge_end_list(true);
 }
 
 void SegmentCover::draw() {
   merge_others(true);
-  if (pairs_cancel_) {
-    draw_end_set();
-  } else {
-    merge_end_list(true);
-  }
+  draw_words();
 }
 
-// An end not in the set goes in; one in it leaves, and the ends after it in its probe
-// run move back so that every end stays reachable from its home slot. A set three
-// quarters full is drawn and emptied.
-void SegmentCover::toggle_end(uint32_t end) {
-  std::vector<uint32_t>& v = ends_;
-  const size_t mask = v.size() - 1;
-  size_t i = home_slot(end, v.size());
-  for (; v[i] != kNoEnd; i = (i + 1) & mask) {
-    if (v[i] != end) continue;
-    // Free slot i, then fill it from the run after it with an end whose home does not
+// A word not in the set goes in. One in it stays under OR; under XOR it leaves, and the
+// words after it in its probe run move back so that every word stays reachable from its
+// home slot. A set three quarters full is drawn and emptied.
+void SegmentCover::keep_word(uint32_t word) {
+  std::vector<uint32_t>& v = words_;
+  constexpr size_t kMask = kWordRoom - 1;
+  size_t i = home_slot(word);
+  for (; v[i] != kNoWord; i = (i + 1) & kMask) {
+    if (v[i] != word) continue;
+    if (!pairs_cancel_) return;
+    // Free slot i, then fill it from the run after it with a word whose home does not
     // lie cyclically in (i, j].
-    for (size_t j = (i + 1) & mask; v[j] != kNoEnd; j = (j + 1) & mask) {
-      const size_t home = home_slot(v[j], v.size());
+    for (size_t j = (i + 1) & kMask; v[j] != kNoWord; j = (j + 1) & kMask) {
+      const size_t home = home_slot(v[j]);
       const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
       if (stays) continue;
       v[i] = v[j];
       i = j;
     }
-    v[i] = kNoEnd;
-    --end_count_;
+    v[i] = kNoWord;
+    --word_count_;
     return;
   }
-  v[i] = end;
-  if (++end_count_ >= v.size() / 4 * 3) draw_end_set();
+  v[i] = word;
+  if (++word_count_ >= kWordRoom / 4 * 3) draw_words();
 }
 
-// The set's ends in order: on each line they pair up, each pair the first and the past
-// column of a run of set pixels.
-void SegmentCover::draw_end_set() {
-  std::vector<uint32_t>& v = ends_;
-  const auto used = std::remove(v.begin(), v.end(), kNoEnd);
+// The set's words in order. Under XOR the ends on each line pair up, each pair the first
+// and the past column of a run of set pixels; under OR the stretches of each line that
+// overlap or touch are drawn as one.
+void SegmentCover::draw_words() {
+  std::vector<uint32_t>& v = words_;
+  const auto used = std::remove(v.begin(), v.end(), kNoWord);
   std::sort(v.begin(), used);
-  for (auto e = v.begin(); e != used; e += 2) draw_stretch(d_, line_of(*e), column_of(*e), column_of(*(e + 1)));
-  std::fill(v.begin(), v.end(), kNoEnd);
-  end_count_ = 0;
-}
-
-// The ends sorted; along each line a count that goes up where a stretch opens and down
-// where one closes says which pixels are set, and the ends of its runs of set pixels
-// replace the line's ends (or the runs are drawn). A column gives at most one run end
-// for all the ends there, so the merged ends never overtake those still to be read.
-void SegmentCover::merge_end_list(bool draw_all) {
-  std::vector<uint32_t>& v = ends_;
-  std::sort(v.begin(), v.end());
-  size_t kept = 0;
-  int32_t count = 0;  // on the line of v[i], left of its column
-  int16_t run_start = 0;
-  for (size_t i = 0; i < v.size();) {
-    const uint32_t at = v[i] & kPlace;
-    const bool was_set = count > 0;
-    for (; i < v.size() && (v[i] & kPlace) == at; ++i) count += (v[i] & kClosing) != 0 ? -1 : 1;
-    const bool now = count > 0;
-    if (now == was_set) continue;
-    if (!draw_all) {
-      v[kept++] = now ? at : at | kClosing;
-    } else if (now) {
-      run_start = column_of(at);
-    } else {
-      draw_stretch(d_, line_of(at), run_start, column_of(at));
+  if (pairs_cancel_) {
+    for (auto e = v.begin(); e != used; e += 2) {
+      draw_stretch(d_, line_of_end(*e), column_of_end(*e), static_cast<int16_t>(column_of_end(*(e + 1)) - 1));
+    }
+  } else {
+    for (auto s = v.begin(); s != used;) {
+      const int line = line_of_stretch(*s);
+      const int16_t first = first_of_stretch(*s);
+      int16_t last = last_of_stretch(*s);
+      for (++s; s != used && line_of_stretch(*s) == line && first_of_stretch(*s) <= last + 1; ++s) {
+        last = std::max(last, last_of_stretch(*s));
+      }
+      draw_stretch(d_, line, first, last);
     }
   }
-  v.resize(kept);
+  std::fill(v.begin(), v.end(), kNoWord);
+  word_count_ = 0;
 }
 
 // Each distinct line once: under OR a line drawn again changes nothing and under XOR a

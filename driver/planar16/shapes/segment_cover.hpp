@@ -5,15 +5,14 @@
 // onto the same device line or next to it, and out of the contract the 16-bit wrap lays
 // tens of thousands of them over each other, so each pixel is written about once
 // however many lines pass over it, in memory that does not depend on the lines.
-// Lines at or near 45° are kept as the ends of the stretches of the screen's 45° lines
-// they cover:
-// - under XOR as a set of ends, where an end that comes again leaves it: whether a
-//   pixel is set is whether an odd number of ends lie before it on its line;
-// - under OR as a list of opening and closing ends, merged per line into the ends of
-//   disjoint stretches when the room fills.
+// Lines at or near 45° are kept in a set of words for the stretches of the screen's 45°
+// lines they cover:
+// - under XOR the stretches' ends, where an end that comes again leaves the set: a
+//   pixel is set when an odd number of ends lie at or before it on its line;
+// - under OR the stretches themselves, each once.
 // Other lines are kept once each (under XOR those that come an odd number of times).
-// When a room fills past what merging can free, what it keeps is drawn and the room
-// emptied: drawn in parts, the pixels add up under OR and XOR as drawn at once.
+// A room that fills is drawn and emptied: drawn in parts, the pixels add up under OR and
+// XOR as drawn at once.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,11 +25,11 @@ struct Driver;
 
 class SegmentCover {
  public:
-  // The room for stretch ends and for other lines, and the runs of diagonal steps on
+  // The room for stretch words and for other lines, and the runs of diagonal steps on
   // the screen a line near 45° may have to be kept as stretches (past 256 its runs cost
-  // more than its pixels, and it is kept as a line): 16 KB of ends, 2 KB of runs and
+  // more than its pixels, and it is kept as a line): 16 KB of words, 2 KB of runs and
   // 2 KB of other lines, whatever the band.
-  static constexpr size_t kEndRoom = 4096;
+  static constexpr size_t kWordRoom = 4096;
   static constexpr size_t kMostOthers = 256;
   static constexpr size_t kMostRuns = 256;
 
@@ -42,18 +41,16 @@ class SegmentCover {
   void draw();
 
  private:
-  void toggle_end(uint32_t end);
-  void draw_end_set();
-  void merge_end_list(bool draw_all);
+  void keep_word(uint32_t word);
+  void draw_words();
   void merge_others(bool draw_all);
 
   Driver& d_;
   bool pairs_cancel_;
   std::vector<DiagonalStretch> runs_;  // one line's, as screen_diagonals gives them
-  // Under XOR a hash set of ends (open addressing, kNoEnd in the free slots), under OR
-  // the ends in the order they came, merged now and then.
-  std::vector<uint32_t> ends_;
-  size_t end_count_ = 0;  // under XOR
+  // A hash set (open addressing, kNoWord in the free slots) of stretch words.
+  std::vector<uint32_t> words_;
+  size_t word_count_ = 0;
   std::vector<DeviceSegment> others_;
 };
 
