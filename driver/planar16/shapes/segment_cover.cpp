@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <tuple>
 
@@ -53,6 +54,16 @@ size_t home_slot(uint32_t w) {
   return static_cast<size_t>((uint64_t{w * 2654435769u} * SegmentCover::kWordRoom) >> 32);
 }
 
+// Whether a walk along the segment keeps its runs of diagonal steps to about kMostRuns
+// across the screen's width: one straight step in kScreenWidth / kMostRuns at most. A
+// line further from 45° is kept as a line without a walk, also when little of it lies
+// on the screen: its many short runs would cost more than drawing its pixels.
+bool near_diagonal(DeviceSegment s) {
+  const int32_t dx = std::abs(int32_t{wrap(s.b.x - s.a.x)}), dy = std::abs(int32_t{wrap(s.b.y - s.a.y)});
+  const int32_t major = std::max(dx, dy), minor = std::min(dx, dy);
+  return (major - minor) * kScreenWidth <= major * static_cast<int32_t>(SegmentCover::kMostRuns);
+}
+
 }  // namespace
 
 SegmentCover::SegmentCover(Driver& d)
@@ -64,7 +75,7 @@ SegmentCover::SegmentCover(Driver& d)
 void SegmentCover::add(DeviceSegment s, uint32_t times) {
   if (times == 0 || (pairs_cancel_ && times % 2 == 0)) return;
   runs_.clear();
-  if (!screen_diagonals(s, kMostRuns, runs_)) {
+  if (!near_diagonal(s) || !screen_diagonals(s, kMostRuns, runs_)) {
     others_.push_back(s);
     if (others_.size() < kMostOthers) return;
     merge_others(false);
