@@ -55,7 +55,7 @@ void ImageCpu::enter(const CpuState& regs) {
   machine_.write_registers(regs);
   for (int id : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
                  UC_X86_REG_EBP, UC_X86_REG_ESP}) {
-    machine_.write_register32(id, kHostHighHalf | machine_.read_register(id));
+    machine_.write_register32(id, kHostHighHalf | (machine_.read_register32(id) & 0xFFFF));
   }
   machine_.write_register(UC_X86_REG_FS, regs.ds);
   machine_.write_register(UC_X86_REG_GS, regs.ds);

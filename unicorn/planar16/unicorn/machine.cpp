@@ -120,10 +120,11 @@ void Machine::write_port(uc_engine*, uint32_t port, int size, uint32_t value, vo
   }
 }
 
+// Unicorn writes as many bytes as the register has: room for any, the low 16 bits kept.
 uint16_t Machine::read_register(int id) const {
-  uint16_t value = 0;
+  uint64_t value = 0;
   check(uc_reg_read(uc_, id, &value), "uc_reg_read");
-  return value;
+  return static_cast<uint16_t>(value);
 }
 
 void Machine::write_register(int id, uint16_t value) { check(uc_reg_write(uc_, id, &value), "uc_reg_write"); }
