@@ -127,14 +127,7 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
     stopped = e.what();
   }
   in_driver_ = false;
-  for (auto [field, id] : std::initializer_list<std::pair<uint16_t CpuState::*, int>>{
-           {&CpuState::ax, UC_X86_REG_AX}, {&CpuState::bx, UC_X86_REG_BX}, {&CpuState::cx, UC_X86_REG_CX},
-           {&CpuState::dx, UC_X86_REG_DX}, {&CpuState::si, UC_X86_REG_SI}, {&CpuState::di, UC_X86_REG_DI},
-           {&CpuState::bp, UC_X86_REG_BP}, {&CpuState::sp, UC_X86_REG_SP}, {&CpuState::cs, UC_X86_REG_CS},
-           {&CpuState::ip, UC_X86_REG_IP}, {&CpuState::ds, UC_X86_REG_DS}, {&CpuState::es, UC_X86_REG_ES},
-           {&CpuState::ss, UC_X86_REG_SS}}) {
-    r.cpu.*field = static_cast<uint16_t>(reg(id));
-  }
+  r.cpu = machine_.read_registers();
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
   r.instructions = instructions_;
   if (!stopped.empty()) {
