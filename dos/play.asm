@@ -290,27 +290,23 @@ push_item:
         lodsw
         push ax
         jmp [cs:item_return]
-.record:
+.record:                                ; kind 1, a record's bytes; kind 4, an output
+.output:                                ; record, filled with FFh for the driver to write
+        mov bl, al
         lodsw
         mov cx, ax
         mov es, [cs:record_segment]
         mov di, [cs:record_next]
         push es
         push di
+        cmp bl, 4
+        je .fill
         rep movsb
-        mov [cs:record_next], di
-        push cs
-        pop es
-        jmp [cs:item_return]
-.output:
-        lodsw
-        mov cx, ax
-        mov es, [cs:record_segment]
-        mov di, [cs:record_next]
-        push es
-        push di
+        jmp .placed
+.fill:
         mov al, 0FFh
         rep stosb
+.placed:
         mov [cs:record_next], di
         push cs
         pop es
