@@ -21,20 +21,16 @@ const Driven& the_image() {
 
 // No in-contract call may take the image more than 10 million instructions, about two
 // seconds on a 33 MHz 386, but these, which the drawing code makes walk their pixels
-// one by one (some 80 16-bit instructions a pixel, where the native driver takes 5 and
-// 2.5 ms); each is held to what it takes now and a margin.
+// one by one (where the native driver takes 1.2 and 2.5 ms); each is held to what it
+// takes now and a margin.
 constexpr uint64_t kMostInstructions = 10'000'000;
 struct OverTheBound {
   std::string_view script;
   int line;
   uint64_t most;
 };
-constexpr std::array<OverTheBound, 3> kOverTheBound = {{
-    // A 45° band as wide as the screen, every one of its 786,432 pixels walked as a
-    // pixel of one of the band's lines: 63 million, three quarters of them in the
-    // line's rasterizer and its steps.
-    {"in_contract_thick_line_diagonal_band", 7, 80'000'000},
-    // 255 stroke symbols, their strokes walked pixel by pixel: 19.5 million, 56 % in
+constexpr std::array<OverTheBound, 2> kOverTheBound = {{
+    // 255 stroke symbols, their strokes walked pixel by pixel: 18.2 million, 53 % in
     // the solid line's rasterizer.
     {"in_contract_stroke_text", 5, 25'000'000},
     {"in_contract_stroke_text_scale_4", 5, 25'000'000},

@@ -85,11 +85,31 @@ bool move_onto_bound(const DrawingState& s, LogicalPoint& a, LogicalPoint b, Out
   return move_onto_column(a, b, s.clip_xmin);
 }
 
+// Whether a segment at 45° lies on a line that passes by the window. Its moves would
+// follow that line exactly (each quotient is a difference of the segment, less than
+// 32768), so they could never find a point inside: it is rejected as the moves would
+// reject it, without them. A diagonal band's lines come by the tens of thousands, most
+// of them beside the window.
+bool diagonal_passes_by(const DrawingState& s, LogicalPoint a, LogicalPoint b) {
+  const int32_t dx = int32_t{b.x} - a.x, dy = int32_t{b.y} - a.y;
+  if (dx > INT16_MAX || dx < -INT16_MAX) return false;
+  if (dx == dy) {
+    const int32_t d = int32_t{a.y} - a.x;  // y = x + d
+    return d < int32_t{s.clip_ymin} - s.clip_xmax || d > int32_t{s.clip_ymax} - s.clip_xmin;
+  }
+  if (dx == -dy) {
+    const int32_t e = int32_t{a.x} + a.y;  // y = e − x
+    return e < int32_t{s.clip_xmin} + s.clip_ymin || e > int32_t{s.clip_xmax} + s.clip_ymax;
+  }
+  return false;
+}
+
 // Cohen–Sutherland: true when a part of a..b is inside; a and b are then its ends, in
 // the order the exchanges left them. B's code is taken once: after an exchange B is the
 // end that was found inside.
 bool clip_segment(const DrawingState& s, Segment& segment) {
   auto& [a, b] = segment;
+  if (diagonal_passes_by(s, a, b)) return false;
   OutCode code_b = out_code(s, b);
   for (int moves = 0;; ++moves) {
     OutCode code_a = out_code(s, a);

@@ -1,6 +1,7 @@
 #include "planar16/shapes/segment_cover.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "planar16/platform/adapter_registers.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/video/frame_buffer.hpp"
+#include "planar16/video/walks.hpp"
 
 namespace planar16 {
 namespace {
@@ -31,20 +33,127 @@ uint32_t end_word(int line, int x) { return static_cast<uint32_t>(line) << (kCol
 int line_of_end(uint32_t w) { return static_cast<int>(w >> (kColumnBits + 1)); }
 int16_t column_of_end(uint32_t w) { return static_cast<int16_t>(w & (2 * kColumns + 1)); }
 
-uint32_t stretch_word(const DiagonalStretch& s) {
-  return (static_cast<uint32_t>(line_of(s)) << kColumnBits | static_cast<uint32_t>(s.x_first)) << kColumnBits |
-         static_cast<uint32_t>(s.x_last);
+uint32_t stretch_word(int line, int16_t first, int16_t last) {
+  return (static_cast<uint32_t>(line) << kColumnBits | static_cast<uint32_t>(first)) << kColumnBits |
+         static_cast<uint32_t>(last);
 }
+uint32_t stretch_word(const DiagonalStretch& s) { return stretch_word(line_of(s), s.x_first, s.x_last); }
 int line_of_stretch(uint32_t w) { return static_cast<int>(w >> (2 * kColumnBits)); }
 int16_t first_of_stretch(uint32_t w) { return static_cast<int16_t>((w >> kColumnBits) & kColumns); }
 int16_t last_of_stretch(uint32_t w) { return static_cast<int16_t>(w & kColumns); }
 
-// Pixels first … last of a line of the screen.
-void draw_stretch(Driver& d, int line, int16_t first, int16_t last) {
-  const bool rising = line < kLinesOfASlope;
-  const int c = rising ? line - kMaxColumn : line - kLinesOfASlope;
-  const auto row = [&](int x) { return wrap(rising ? c + x : c - x); };
-  draw_solid_segment(d, {{first, row(first)}, {last, row(last)}});
+// The stretches drawn a row at a time. The stretches of one slope that a row meets lie
+// on different lines, and lines next to each other meet it in pixels next to each other:
+// each run of such lines is one span of the row. So a sweep down the rows keeps the
+// lines that meet the row as a set of bits, one set per slope, and writes each run of
+// set bits as a span: each pixel of a stretch is written once, as drawing the stretch
+// as a line writes it, and a pixel on a stretch of each slope twice, so the screen
+// comes out the same under OR and XOR.
+class RowSweep {
+ public:
+  // A stretch's events as words that sort down the rows: the row, whether the line
+  // enters (after a line that leaves at the same row), and the line.
+  static uint32_t event(int row, bool enters, int line) {
+    return static_cast<uint32_t>(row) << 13 | (enters ? 1u << 12 : 0u) | static_cast<uint32_t>(line);
+  }
+
+  // `events` sorted; they all come in pairs, so nothing is left in the sets after.
+  void draw(FrameBuffer& fb, const uint32_t* events, const uint32_t* end) {
+    colour_setup(fb);
+    while (events != end) {
+      const int row = static_cast<int>(*events >> 13);
+      for (; events != end && static_cast<int>(*events >> 13) == row; ++events) change(*events);
+      if (events == end) return;
+      const int next_row = static_cast<int>(*events >> 13);
+      if (set_words_ == 0) continue;
+      for (int y = row; y < next_row; ++y) draw_row(fb, static_cast<int16_t>(y));
+    }
+  }
+
+ private:
+  static constexpr int kWords = (kLinesOfASlope + 31) / 32;
+  using Set = std::array<uint32_t, kWords>;
+
+  void change(uint32_t e) {
+    const int line = static_cast<int>(e & 0xFFF);
+    const bool rising = line < kLinesOfASlope;
+    const int bit = rising ? line : line - kLinesOfASlope;
+    Set& set = rising ? rising_ : falling_;
+    uint32_t& word = set[bit / 32];
+    const bool was_empty = word == 0;
+    const uint32_t b = 1u << (bit % 32);
+    if ((e & (1u << 12)) != 0) {
+      word |= b;
+      if (was_empty) ++set_words_;
+      int& low = rising ? rising_low_ : falling_low_;
+      int& high = rising ? rising_high_ : falling_high_;
+      low = std::min(low, bit / 32);
+      high = std::max(high, bit / 32 + 1);
+    } else {
+      word &= ~b;
+      if (word == 0) --set_words_;
+    }
+  }
+
+  // The first bit from `bit` on that is `value`, or kWords·32 when there is none; only
+  // words low … high − 1 can hold set bits.
+  static int next(const Set& set, int bit, bool value, int high) {
+    const uint32_t flip = value ? 0 : ~uint32_t{0};
+    int w = bit / 32;
+    if (w >= high) return value ? kWords * 32 : bit;
+    uint32_t bits = (set[w] ^ flip) & (~uint32_t{0} << (bit % 32));
+    while (bits == 0) {
+      if (++w == high) return value ? kWords * 32 : w * 32;
+      bits = set[w] ^ flip;
+    }
+    return w * 32 + std::countr_zero(bits);
+  }
+
+  // Row y meets rising line L (y = L − 1023 + x) at x = y − L + 1023, falling line L
+  // (y = L − x) at x = L − y.
+  void draw_row(FrameBuffer& fb, int16_t y) {
+    for (int first = next(rising_, rising_low_ * 32, true, rising_high_); first < kWords * 32;) {
+      const int past = next(rising_, first, false, rising_high_);
+      write_span_at(fb, y, wrap(y - (past - 1) + kMaxColumn), wrap(y - first + kMaxColumn));
+      first = next(rising_, past, true, rising_high_);
+    }
+    for (int first = next(falling_, falling_low_ * 32, true, falling_high_); first < kWords * 32;) {
+      const int past = next(falling_, first, false, falling_high_);
+      write_span_at(fb, y, wrap(first - y), wrap(past - 1 - y));
+      first = next(falling_, past, true, falling_high_);
+    }
+  }
+
+  Set rising_{}, falling_{};
+  int set_words_ = 0;  // words of either set with a bit set
+  int rising_low_ = kWords, rising_high_ = 0, falling_low_ = kWords, falling_high_ = 0;
+};
+
+// The first `count` words of `v`, stretches of which those of one line are disjoint,
+// drawn by rows. Each stretch gives two events, which take the room of the words from
+// the last ones back: as many stretches at a time as there are free words behind them.
+void draw_stretches(FrameBuffer& fb, std::vector<uint32_t>& v, size_t count) {
+  while (count > 0) {
+    const size_t n = std::min(count, v.size() - count);
+    const size_t from = count - n;
+    // From the last stretch back, so that each is read before its room is written.
+    for (size_t j = n; j-- > 0;) {
+      const uint32_t w = v[from + j];
+      const int line = line_of_stretch(w);
+      const int first = first_of_stretch(w), last = last_of_stretch(w);
+      const bool rising = line < kLinesOfASlope;
+      const int c = rising ? line - kMaxColumn : line - kLinesOfASlope;
+      const int top = rising ? c + first : c - last;
+      const int bottom = rising ? c + last : c - first;
+      v[from + 2 * j] = RowSweep::event(top, true, line);
+      v[from + 2 * j + 1] = RowSweep::event(bottom + 1, false, line);
+    }
+    const auto events = v.begin() + static_cast<std::ptrdiff_t>(from);
+    std::sort(events, events + static_cast<std::ptrdiff_t>(2 * n));
+    RowSweep sweep;
+    sweep.draw(fb, &*events, &*events + 2 * n);
+    count = from;
+  }
 }
 
 static_assert(std::has_single_bit(SegmentCover::kWordRoom), "the set's probe wraps by a mask");
@@ -124,16 +233,19 @@ void SegmentCover::keep_word(uint32_t word) {
   if (++word_count_ >= kWordRoom / 4 * 3) draw_words();
 }
 
-// The set's words in order. Under XOR the ends on each line pair up, each pair the first
-// and the past column of a run of set pixels; under OR the stretches of each line that
-// overlap or touch are drawn as one.
+// The set's words in order, as stretches that do not overlap: under XOR the ends on
+// each line pair up, each pair the first and the past column of a run of set pixels;
+// under OR the stretches of each line that overlap or touch are one. Each takes the
+// place of a word already read.
 void SegmentCover::draw_words() {
   std::vector<uint32_t>& v = words_;
   const auto used = std::remove(v.begin(), v.end(), kNoWord);
   std::sort(v.begin(), used);
+  size_t stretches = 0;
   if (pairs_cancel_) {
     for (auto e = v.begin(); e != used; e += 2) {
-      draw_stretch(d_, line_of_end(*e), column_of_end(*e), static_cast<int16_t>(column_of_end(*(e + 1)) - 1));
+      v[stretches++] =
+          stretch_word(line_of_end(*e), column_of_end(*e), static_cast<int16_t>(column_of_end(*(e + 1)) - 1));
     }
   } else {
     for (auto s = v.begin(); s != used;) {
@@ -143,9 +255,10 @@ void SegmentCover::draw_words() {
       for (++s; s != used && line_of_stretch(*s) == line && first_of_stretch(*s) <= last + 1; ++s) {
         last = std::max(last, last_of_stretch(*s));
       }
-      draw_stretch(d_, line, first, last);
+      v[stretches++] = stretch_word(line, first, last);
     }
   }
+  draw_stretches(d_.video, v, stretches);
   std::fill(v.begin(), v.end(), kNoWord);
   word_count_ = 0;
 }
