@@ -71,30 +71,24 @@ uint8_t UnicornPc::run_program(std::span<const uint8_t> program) {
   return exit_code_;
 }
 
-// Nothing may be thrown through Unicorn's frames: a hook that fails stops the run.
 bool UnicornPc::on_invalid_instruction(uc_engine*, void* self) {
   auto& pc = *static_cast<UnicornPc*>(self);
-  try {
-    return pc.run_gate();
-  } catch (const std::exception& e) {
-    pc.machine_.fail(e.what());
-    return false;
-  }
+  bool handled = false;
+  pc.machine_.guarded([&] { handled = pc.run_gate(); });
+  return handled;
 }
 
 void UnicornPc::on_interrupt(uc_engine*, uint32_t number, void* self) {
   auto& pc = *static_cast<UnicornPc*>(self);
-  try {
+  pc.machine_.guarded([&] {
     if (number == kIntDos) {
       pc.serve_dos();
     } else if (number == kIntExit) {
       pc.exit_program(0);
     } else {
-      pc.machine_.fail("interrupt " + hex4(static_cast<uint16_t>(number)) + "h is not served");
+      pc.machine_.fail("interrupt " + hex2(static_cast<uint8_t>(number)) + "h is not served");
     }
-  } catch (const std::exception& e) {
-    pc.machine_.fail(e.what());
-  }
+  });
 }
 
 bool UnicornPc::run_gate() {

@@ -19,15 +19,6 @@ constexpr std::array<int, 6> kSegmentIds = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86
                                             UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
 constexpr std::array<const char*, 6> kSegmentNames = {"CS", "DS", "ES", "SS", "FS", "GS"};
 
-template <typename Hook>
-void guarded(Machine& machine, Hook hook) {
-  try {
-    hook();
-  } catch (const std::exception& e) {
-    machine.fail(e.what());
-  }
-}
-
 std::string hex_linear(uint32_t address) {
   return hex4(static_cast<uint16_t>(address >> 16)).substr(3) + hex4(static_cast<uint16_t>(address)) + "h";
 }
@@ -111,7 +102,7 @@ void ImageCpu::on_instruction(uc_engine*, uint64_t address, uint32_t, void* self
 
 void ImageCpu::on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
   auto& cpu = *static_cast<ImageCpu*>(self);
-  guarded(cpu.machine_, [&] { cpu.check_segments(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size); });
+  cpu.machine_.guarded([&] { cpu.check_segments(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size); });
 }
 
 void ImageCpu::check_segments(bool write, uint32_t address, int size) {
@@ -157,7 +148,7 @@ void ImageCpu::note_blocks_in_use() {
 
 void ImageCpu::on_interrupt(uc_engine*, uint32_t number, void* self) {
   auto& cpu = *static_cast<ImageCpu*>(self);
-  guarded(cpu.machine_, [&] { cpu.serve_interrupt(static_cast<uint8_t>(number)); });
+  cpu.machine_.guarded([&] { cpu.serve_interrupt(static_cast<uint8_t>(number)); });
 }
 
 void ImageCpu::serve_interrupt(uint8_t number) {
@@ -176,7 +167,7 @@ void ImageCpu::serve_interrupt(uint8_t number) {
 bool ImageCpu::on_invalid_instruction(uc_engine*, void* self) {
   auto& cpu = *static_cast<ImageCpu*>(self);
   bool handled = false;
-  guarded(cpu.machine_, [&] { handled = cpu.run_gate(); });
+  cpu.machine_.guarded([&] { handled = cpu.run_gate(); });
   return handled;
 }
 

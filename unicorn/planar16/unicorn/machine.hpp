@@ -67,6 +67,15 @@ class Machine {
   void run(std::optional<uint32_t> until, uint64_t count = 0);
   // From a hook: stops the run; the first reason kept is what `run` throws.
   void fail(std::string why);
+  // From a hook: runs `hook`, and what it throws becomes the fault that stops the run.
+  template <typename Hook>
+  void guarded(Hook&& hook) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  }
   // From a hook: stops the run without a fault.
   void stop() { uc_emu_stop(uc_); }
   bool failed() const { return !fault_.empty(); }
