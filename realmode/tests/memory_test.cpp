@@ -1,8 +1,8 @@
 // How much of its stack and heap the real-mode image uses over every example, the
-// in-contract worst-case calls and the kept fuzz findings but the out-of-contract
-// diagonal bands, which take Unicorn minutes (measured once, the deepest of them takes
-// 20,241 bytes of stack, 401 more than the in-contract band, and no more heap), run as `planar16 run --image` runs them: printed, with the room left, and checked
-// against the room there is.
+// in-contract worst-case calls and the kept fuzz findings, run as `planar16 run --image`
+// runs them: printed, with the room left, and checked against the room there is. The
+// out-of-contract diagonal bands, which take Unicorn minutes, have a disabled test of
+// their own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
