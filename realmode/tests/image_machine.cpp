@@ -7,6 +7,9 @@
 namespace planar16::image_test {
 namespace {
 
+using unicorn::hex2;
+using unicorn::hex4;
+
 constexpr uint32_t kWindowsStart = unicorn::Machine::kWindowsStart;
 constexpr uint32_t kWindowsBytes = unicorn::Machine::kWindowsBytes;
 constexpr uint32_t kCarryFlag = 0x0001;
@@ -27,9 +30,10 @@ constexpr std::array<Kept, 5> kKept = {{{UC_X86_REG_EBX, 0x1111B0B0},
                                         {UC_X86_REG_EDI, 0x4444E0E0},
                                         {UC_X86_REG_EBP, 0x5555F0F0}}};
 
-std::string hex(uint64_t v, int digits) {
+// A linear address, in five hex digits.
+std::string hex5(uint64_t address) {
   char text[24];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(v));
+  std::snprintf(text, sizeof text, "%05llX", static_cast<unsigned long long>(address));
   return text;
 }
 
@@ -131,9 +135,9 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
   r.instructions = instructions_;
   if (!stopped.empty()) {
-    r.error = stopped + " (AX " + hex(r.cpu.ax, 4) + ")";
+    r.error = stopped + " (AX " + hex4(r.cpu.ax) + ")";
   } else if (r.cpu.cs != host_segment_ || r.cpu.ip != 0) {
-    r.error = "did not return to the host: " + hex(r.cpu.cs, 4) + ":" + hex(r.cpu.ip, 4);
+    r.error = "did not return to the host: " + hex4(r.cpu.cs) + ":" + hex4(r.cpu.ip);
   } else if (reg(UC_X86_REG_ESP) >> 16 != kEspHighHalf) {
     r.error = "the upper half of ESP changed";
   } else if ((reg(UC_X86_REG_EFLAGS) & kDirectionFlag) == 0) {
@@ -167,7 +171,7 @@ void ImageMachine::check_access(bool write, uint64_t address, int size) {
     const uint64_t base = uint64_t{reg(id)} << 4;
     in_a_segment |= address >= base && last <= base + 0xFFFF;
   }
-  if (!in_a_segment) note((write ? "write at " : "read at ") + hex(address, 5) + " outside every segment's 64 KB");
+  if (!in_a_segment) note((write ? "write at " : "read at ") + hex5(address) + " outside every segment's 64 KB");
   if (!write) return;
   auto inside = [&](uint16_t segment, uint32_t paragraphs) {
     const uint64_t base = uint64_t{segment} << 4;
@@ -176,7 +180,7 @@ void ImageMachine::check_access(bool write, uint64_t address, int size) {
   bool allowed = inside(code_segment_, block_paragraphs_) || inside(host_segment_, kHostParagraphs) ||
                  (address >= kWindowsStart && last < kWindowsStart + kWindowsBytes);
   for (auto [segment, paragraphs] : driver_blocks_) allowed |= inside(segment, paragraphs);
-  if (!allowed) note("write at " + hex(address, 5) + " outside the image's block, its DOS blocks and the host's");
+  if (!allowed) note("write at " + hex5(address) + " outside the image's block, its DOS blocks and the host's");
 }
 
 void ImageMachine::note(std::string what) {
@@ -189,7 +193,7 @@ void ImageMachine::on_interrupt(uc_engine*, uint32_t number, void* self) {
   if (number == unicorn::kIntDos) {
     m.serve_dos();
   } else if (number != unicorn::kIntVideo || !m.machine_.serve_video_bios(cpu)) {
-    m.machine_.fail("interrupt " + hex(number, 2) + "h, AX " + hex(cpu.ax, 4) + ", is not served");
+    m.machine_.fail("interrupt " + hex2(static_cast<uint8_t>(number)) + "h, AX " + hex4(cpu.ax) + ", is not served");
   }
 }
 
@@ -198,7 +202,7 @@ void ImageMachine::serve_dos() {
   CpuState cpu = machine_.read_registers();
   const CpuState before = cpu;
   if (!machine_.serve_dos(cpu)) {
-    machine_.fail("DOS function " + hex(before.ax >> 8, 2) + "h is not served");
+    machine_.fail("DOS function " + hex2(static_cast<uint8_t>(before.ax >> 8)) + "h is not served");
     return;
   }
   if ((reg(UC_X86_REG_EFLAGS) & kCarryFlag) != 0) return;
