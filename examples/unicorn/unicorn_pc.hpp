@@ -4,14 +4,15 @@
 // and the driver all see one memory; the PC's DOS arena, video BIOS and adapter stand
 // in for an emulator's own devices.
 //
-// The host program runs as a .COM program in a 64 KB DOS block. Its int 21h calls are
-// served here from the same arena (48h 49h 4Ah memory, 3Dh 3Fh 3Eh for the one file
-// PLANAR16.DRV, which holds the driver's image, 09h, 4Ch, and int 20h). When Unicorn
-// meets an invalid opcode, the invalid-instruction hook checks that CS:IP is one of the
-// image's gates, hands the registers to the driver and writes back what it leaves
-// (result, CS:IP and SP of the far return), and the program resumes at the new CS:IP.
-// Unicorn 2.0 ends the emulation run once the hook returns, so the run loop starts it
-// again there; newer versions carry on by themselves, which the loop allows for too.
+// The host program runs as a .COM program in a 64 KB DOS block. The shared machine
+// serves its int 21h memory calls (48h 49h 4Ah) and 09h from the same arena; the rest
+// are served here (3Dh 3Fh 3Eh for the one file PLANAR16.DRV, which holds the driver's
+// image, 4Ch, and int 20h). When Unicorn meets an invalid opcode, the
+// invalid-instruction hook checks that CS:IP is one of the image's gates, hands the
+// registers to the driver and writes back what it leaves (result, CS:IP and SP of the
+// far return), and the program resumes at the new CS:IP. Unicorn 2.0 ends the
+// emulation run once the hook returns, so the run loop starts it again there; newer
+// versions carry on by themselves, which the loop allows for too.
 #include <cstdint>
 #include <functional>
 #include <span>
