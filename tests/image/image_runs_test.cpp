@@ -4,7 +4,6 @@
 // planes, with every memory access of the image inside its segments' 64 KB.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <set>
 
@@ -57,15 +56,6 @@ void expect_same_run(const std::string& script, const std::string& what, Contrac
   EXPECT_EQ(differing_words(image, native), 0u) << what << ": plane words differ";
   EXPECT_FALSE(native.printed.starts_with("line ") || native.printed.find("\nline ") != std::string::npos)
       << what << ": " << native.printed;
-}
-
-std::vector<fs::path> scripts_in(const fs::path& folder) {
-  std::vector<fs::path> scripts;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() == ".calls") scripts.push_back(entry.path());
-  }
-  std::sort(scripts.begin(), scripts.end());
-  return scripts;
 }
 
 std::string test_name(const testing::TestParamInfo<fs::path>& info) { return info.param.stem().string(); }

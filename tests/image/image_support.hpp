@@ -3,6 +3,7 @@
 // runner's executor, as `planar16 run` runs it, by the native driver or by a driver
 // image on Unicorn, and what it leaves: the lines it printed, the four planes, and
 // what each call line cost (x86 instructions on Unicorn, seconds natively).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,16 @@ inline std::vector<uint8_t> file_bytes(const fs::path& path) {
 inline std::string file_text(const fs::path& path) {
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The call scripts of `folder`, in the order of their names.
+inline std::vector<fs::path> scripts_in(const fs::path& folder) {
+  std::vector<fs::path> scripts;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".calls") scripts.push_back(entry.path());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
 }
 
 // What runs the calls: the native driver with the emulated PC's own processor, the

@@ -10,15 +10,14 @@ namespace {
 
 TEST(UnicornHost, TheNativeImageRunsEveryExampleAsTheEmulatedPcDoes) {
   int examples = 0;
-  for (const auto& entry : fs::directory_iterator(PLANAR16_EXAMPLES_DIR)) {
-    if (entry.path().extension() != ".calls") continue;
+  for (const fs::path& path : scripts_in(PLANAR16_EXAMPLES_DIR)) {
     ++examples;
-    const std::string script = file_text(entry.path());
+    const std::string script = file_text(path);
     const ScriptRun on_unicorn = run_script(script, kNativeOnUnicorn);
     const ScriptRun native = run_script(script, kNative);
-    EXPECT_EQ(on_unicorn.printed, native.printed) << entry.path();
-    EXPECT_EQ(differing_words(on_unicorn, native), 0u) << entry.path();
-    EXPECT_EQ(native.printed.find("line "), std::string::npos) << entry.path() << ": " << native.printed;
+    EXPECT_EQ(on_unicorn.printed, native.printed) << path;
+    EXPECT_EQ(differing_words(on_unicorn, native), 0u) << path;
+    EXPECT_EQ(native.printed.find("line "), std::string::npos) << path << ": " << native.printed;
     ASSERT_FALSE(on_unicorn.calls.empty());
     EXPECT_GT(on_unicorn.calls.front().instructions, 0u);  // the jump at offset 0 at least
   }
