@@ -160,7 +160,8 @@ void ImageMachine::on_instruction(uc_engine*, uint64_t, uint32_t, void* self) {
 }
 
 void ImageMachine::on_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
-  static_cast<ImageMachine*>(self)->check_access(type == UC_MEM_WRITE, address, size);
+  auto& m = *static_cast<ImageMachine*>(self);
+  m.machine_.guarded([&] { m.check_access(type == UC_MEM_WRITE, address, size); });
 }
 
 void ImageMachine::check_access(bool write, uint64_t address, int size) {
@@ -189,12 +190,14 @@ void ImageMachine::note(std::string what) {
 
 void ImageMachine::on_interrupt(uc_engine*, uint32_t number, void* self) {
   auto& m = *static_cast<ImageMachine*>(self);
-  CpuState cpu = m.machine_.read_registers();
-  if (number == unicorn::kIntDos) {
-    m.serve_dos();
-  } else if (number != unicorn::kIntVideo || !m.machine_.serve_video_bios(cpu)) {
-    m.machine_.fail("interrupt " + hex2(static_cast<uint8_t>(number)) + "h, AX " + hex4(cpu.ax) + ", is not served");
-  }
+  m.machine_.guarded([&] {
+    CpuState cpu = m.machine_.read_registers();
+    if (number == unicorn::kIntDos) {
+      m.serve_dos();
+    } else if (number != unicorn::kIntVideo || !m.machine_.serve_video_bios(cpu)) {
+      m.machine_.fail("interrupt " + hex2(static_cast<uint8_t>(number)) + "h, AX " + hex4(cpu.ax) + ", is not served");
+    }
+  });
 }
 
 // The PC's DOS, noting the blocks the image holds and the size of its own.
