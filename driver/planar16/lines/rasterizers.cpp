@@ -207,41 +207,83 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
 // to right and the runs in the walk's order. Under OR and XOR, the only functions
 // colour_setup programs, each pixel's bit meets the latch exactly once either way, so
 // the planes come out as with one write per pixel, with fewer accesses.
-// A stretch of n pixels writes at most n bytes, so stretches that fit the batch need no
-// test of its room.
-void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  forget_window(fb);
-  LineWalk walk = LineWalk::between<Major::x>(xa, ya, xb, yb);
-  const int16_t minor_step = walk.minor_step;
-  PixelAddress p = locate_start(fb, walk.a, walk.b);
+// The loop's values stay in registers: no call takes their address, so the window
+// change, which closes and reopens the batch, is written out here.
+template <bool kDown>
+void solid_x_major_pixels(FrameBuffer& fb, const LineWalk& walk) {
+  int decision = walk.decision;
+  const int straight = walk.straight, diagonal = walk.diagonal;
+  const PixelAddress start = locate_start(fb, walk.a, walk.b);
+  uint16_t offset = start.offset;
+  uint8_t mask = start.mask;
   uint8_t joint = 0;  // the pixels of the current byte on the current row so far
   Batch batch = open_batch(fb);
   int left = walk.left;
   for (;;) {
-    make_room(fb, batch);
+    if (batch.next == batch.end) {
+      close_batch(fb, batch);
+      flush_video_writes(fb);
+      batch = open_batch(fb);
+    }
     int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
     left -= stretch;
     for (; stretch > 0; --stretch) {
-      joint = static_cast<uint8_t>(joint | p.mask);
-      if (walk.minor_moves()) {
-        *batch.next++ = {p.offset, joint};
+      joint = static_cast<uint8_t>(joint | mask);
+      if (decision > 0) {
+        decision += diagonal;
+        *batch.next++ = {offset, joint};
         joint = 0;
-        step_right(p);
-        step_row(fb, p, minor_step, batch);
-      } else if (p.mask == 0x01) {
-        // The step to the next byte.
-        *batch.next++ = {p.offset, joint};
-        joint = 0;
-        step_right(p);
+        mask = static_cast<uint8_t>(mask >> 1);
+        if (mask == 0) {
+          mask = 0x80;
+          offset = wrap_unsigned(offset + 1);
+        }
+        // The row step; one that carries or borrows between rows 511 and 512 changes
+        // the window.
+        const uint16_t next_row = wrap_unsigned(kDown ? offset + kBytesPerRow : offset - kBytesPerRow);
+        if (kDown ? next_row < offset : next_row > offset) {
+          close_batch(fb, batch);
+          forget_window(fb);
+          if constexpr (kDown) {
+            select_window_b(fb);
+          } else {
+            select_window_a(fb);
+          }
+          batch = open_batch(fb);
+        }
+        offset = next_row;
       } else {
-        p.mask = static_cast<uint8_t>(p.mask >> 1);
+        decision += straight;
+        if (mask == 0x01) {
+          // The step to the next byte.
+          *batch.next++ = {offset, joint};
+          joint = 0;
+          mask = 0x80;
+          offset = wrap_unsigned(offset + 1);
+        } else {
+          mask = static_cast<uint8_t>(mask >> 1);
+        }
       }
     }
     if (left == 0) break;
   }
-  make_room(fb, batch);
-  *batch.next++ = {p.offset, static_cast<uint8_t>(joint | p.mask)};
+  if (batch.next == batch.end) {
+    close_batch(fb, batch);
+    flush_video_writes(fb);
+    batch = open_batch(fb);
+  }
+  *batch.next++ = {offset, static_cast<uint8_t>(joint | mask)};
   close_batch(fb, batch);
+}
+
+void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  forget_window(fb);
+  const LineWalk walk = LineWalk::between<Major::x>(xa, ya, xb, yb);
+  if (walk.minor_step > 0) {
+    solid_x_major_pixels<true>(fb, walk);
+  } else {
+    solid_x_major_pixels<false>(fb, walk);
+  }
 }
 
 // Row y, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
