@@ -9,6 +9,7 @@
 // and stops at the screen's edge. All of them step by the LineWalk (line_walk.hpp).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -207,70 +208,89 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
 // to right and the runs in the walk's order. Under OR and XOR, the only functions
 // colour_setup programs, each pixel's bit meets the latch exactly once either way, so
 // the planes come out as with one write per pixel, with fewer accesses.
-// The loop's values stay in registers: no call takes their address, so the window
-// change, which closes and reopens the batch, is written out here.
+// The walk goes a row at a time: every row but the last ends with the step that moves
+// the row, one for each unit of the minor magnitude, so within a row only the rule
+// decides where it ends; the last row ends at the walk's end. A row of the walk has at
+// most major / minor + 2 pixels (each straight step adds 2·minor to a value that stays
+// within 2·major), so it writes at most (major / minor + 8) / 8 + 1 bytes, and a batch
+// with that much room takes it. The loop's values stay in registers: no call takes
+// their address, so the window change, which closes and reopens the batch, is written
+// out here.
+constexpr int kMostRowWrites = kScreenWidth / 8 + 1;
+static_assert(PendingWrites::kCapacity > kMostRowWrites);
+
 template <bool kDown>
-void solid_x_major_pixels(FrameBuffer& fb, const LineWalk& walk) {
+void solid_x_major_rows(FrameBuffer& fb, const LineWalk& walk) {
   int decision = walk.decision;
   const int straight = walk.straight, diagonal = walk.diagonal;
+  const int row_writes = ((walk.straight - walk.diagonal) / walk.straight + 8) / 8 + 1;
   const PixelAddress start = locate_start(fb, walk.a, walk.b);
   uint16_t offset = start.offset;
-  uint8_t mask = start.mask;
-  uint8_t joint = 0;  // the pixels of the current byte on the current row so far
+  // The masks in full registers: byte registers would cost moves between them.
+  unsigned mask = start.mask;
+  unsigned joint = 0;  // the pixels of the current byte on the current row so far
   Batch batch = open_batch(fb);
-  int left = walk.left;
-  for (;;) {
-    if (batch.next == batch.end) {
+  MaskedWrite* const full = batch.end - row_writes;
+  for (int rows = walk.straight / 2; rows > 0; --rows) {
+    if (batch.next > full) {
       close_batch(fb, batch);
       flush_video_writes(fb);
       batch = open_batch(fb);
     }
-    int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
-    left -= stretch;
-    for (; stretch > 0; --stretch) {
-      joint = static_cast<uint8_t>(joint | mask);
-      if (decision > 0) {
-        decision += diagonal;
-        *batch.next++ = {offset, joint};
+    // The row's pixels up to the one where the value is positive, the last.
+    for (;;) {
+      joint |= mask;
+      if (decision > 0) break;
+      decision += straight;
+      if (mask == 0x01) {
+        // The step to the next byte.
+        *batch.next++ = {offset, static_cast<uint8_t>(joint)};
         joint = 0;
-        mask = static_cast<uint8_t>(mask >> 1);
-        if (mask == 0) {
-          mask = 0x80;
-          offset = wrap_unsigned(offset + 1);
-        }
-        // The row step; one that carries or borrows between rows 511 and 512 changes
-        // the window.
-        const uint16_t next_row = wrap_unsigned(kDown ? offset + kBytesPerRow : offset - kBytesPerRow);
-        if (kDown ? next_row < offset : next_row > offset) {
-          close_batch(fb, batch);
-          forget_window(fb);
-          if constexpr (kDown) {
-            select_window_b(fb);
-          } else {
-            select_window_a(fb);
-          }
-          batch = open_batch(fb);
-        }
-        offset = next_row;
+        mask = 0x80;
+        offset = wrap_unsigned(offset + 1);
       } else {
-        decision += straight;
-        if (mask == 0x01) {
-          // The step to the next byte.
-          *batch.next++ = {offset, joint};
-          joint = 0;
-          mask = 0x80;
-          offset = wrap_unsigned(offset + 1);
-        } else {
-          mask = static_cast<uint8_t>(mask >> 1);
-        }
+        mask >>= 1;
       }
     }
-    if (left == 0) break;
+    decision += diagonal;
+    *batch.next++ = {offset, static_cast<uint8_t>(joint)};
+    joint = 0;
+    mask >>= 1;
+    if (mask == 0) {
+      mask = 0x80;
+      offset = wrap_unsigned(offset + 1);
+    }
+    // The row step; one that carries or borrows between rows 511 and 512 changes the
+    // window.
+    if (kDown ? offset >= 0x10000 - kBytesPerRow : offset < kBytesPerRow) {
+      close_batch(fb, batch);
+      forget_window(fb);
+      if constexpr (kDown) {
+        select_window_b(fb);
+      } else {
+        select_window_a(fb);
+      }
+      batch = open_batch(fb);
+    }
+    offset = wrap_unsigned(kDown ? offset + kBytesPerRow : offset - kBytesPerRow);
   }
-  if (batch.next == batch.end) {
+  // The last row, from the pixel at hand to the walk's end.
+  if (batch.end - batch.next < kMostRowWrites) {
     close_batch(fb, batch);
     flush_video_writes(fb);
     batch = open_batch(fb);
+  }
+  const int column = (offset & (kBytesPerRow - 1)) * 8 + std::countl_zero(static_cast<uint8_t>(mask));
+  for (int n = walk.a + walk.left - column; n > 0; --n) {
+    joint |= mask;
+    if (mask == 0x01) {
+      *batch.next++ = {offset, static_cast<uint8_t>(joint)};
+      joint = 0;
+      mask = 0x80;
+      offset = wrap_unsigned(offset + 1);
+    } else {
+      mask >>= 1;
+    }
   }
   *batch.next++ = {offset, static_cast<uint8_t>(joint | mask)};
   close_batch(fb, batch);
@@ -280,9 +300,9 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
   forget_window(fb);
   const LineWalk walk = LineWalk::between<Major::x>(xa, ya, xb, yb);
   if (walk.minor_step > 0) {
-    solid_x_major_pixels<true>(fb, walk);
+    solid_x_major_rows<true>(fb, walk);
   } else {
-    solid_x_major_pixels<false>(fb, walk);
+    solid_x_major_rows<false>(fb, walk);
   }
 }
 
