@@ -20,7 +20,7 @@ const Driven& the_image() {
 
 // No in-contract call may take the image more than 10 million instructions, about two
 // seconds on a 33 MHz 386, but these, which the drawing code makes walk their pixels
-// one by one (where the native driver takes 1.1 ms); each is held to what it
+// one by one (where the native driver takes 0.9 ms); each is held to what it
 // takes now and a margin.
 constexpr uint64_t kMostInstructions = 10'000'000;
 struct OverTheBound {
@@ -29,11 +29,11 @@ struct OverTheBound {
   uint64_t most;
 };
 constexpr std::array<OverTheBound, 2> kOverTheBound = {{
-    // 255 stroke symbols, their strokes walked pixel by pixel: 10.7 million, 62 % in
-    // the solid line's x-major walks (some 37 instructions for each row of two
-    // pixels), 31 % in the platform's masked writes.
-    {"in_contract_stroke_text", 5, 12'000'000},
-    {"in_contract_stroke_text_scale_4", 5, 12'000'000},
+    // 255 stroke symbols, their strokes walked pixel by pixel: 10.3 million, 60 % in
+    // the solid line's x-major walks (some 35 instructions for each row of two
+    // pixels), 32 % in the platform's masked writes.
+    {"in_contract_stroke_text", 5, 11'500'000},
+    {"in_contract_stroke_text_scale_4", 5, 11'500'000},
 }};
 
 uint64_t most_instructions(std::string_view script, int line) {

@@ -212,8 +212,8 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
 // the row, one for each unit of the minor magnitude, so within a row only the rule
 // decides where it ends; the last row ends at the walk's end. A row of the walk has at
 // most major / minor + 2 pixels (each straight step adds 2·minor to a value that stays
-// within 2·major), so it writes at most (major / minor + 8) / 8 + 1 bytes, and a batch
-// with that much room takes it. The loop's values stay in registers: no call takes
+// within 2·major), so it writes at most (major / minor + 8) / 8 + 1 bytes, and the rows
+// go in stretches that the batch's room holds. The loop's values stay in registers: no call takes
 // their address, so the window change, which closes and reopens the batch, is written
 // out here.
 constexpr int kMostRowWrites = kScreenWidth / 8 + 1;
@@ -230,12 +230,15 @@ void solid_x_major_rows(FrameBuffer& fb, const LineWalk& walk) {
   unsigned mask = start.mask;
   unsigned joint = 0;  // the pixels of the current byte on the current row so far
   Batch batch = open_batch(fb);
-  MaskedWrite* const full = batch.end - row_writes;
-  for (int rows = walk.straight / 2; rows > 0; --rows) {
-    if (batch.next > full) {
-      close_batch(fb, batch);
-      flush_video_writes(fb);
-      batch = open_batch(fb);
+  for (int rows = walk.straight / 2, stretch = 0; rows > 0; --rows) {
+    if (--stretch < 0) {
+      // As many rows as the batch has room for.
+      if (batch.end - batch.next < row_writes) {
+        close_batch(fb, batch);
+        flush_video_writes(fb);
+        batch = open_batch(fb);
+      }
+      stretch = static_cast<int>(batch.end - batch.next) / row_writes - 1;
     }
     // The row's pixels up to the one where the value is positive, the last.
     for (;;) {
