@@ -19,39 +19,16 @@ const Driven& the_image() {
 }
 
 // No in-contract call may take the image more than 10 million instructions, about two
-// seconds on a 33 MHz 386, but these, which the drawing code makes walk their pixels
-// one by one (where the native driver takes 0.9 ms); each is held to what it
-// takes now and a margin.
+// seconds on a 33 MHz 386.
 constexpr uint64_t kMostInstructions = 10'000'000;
-struct OverTheBound {
-  std::string_view script;
-  int line;
-  uint64_t most;
-};
-constexpr std::array<OverTheBound, 2> kOverTheBound = {{
-    // 255 stroke symbols, their strokes walked pixel by pixel: 10.3 million, 60 % in
-    // the solid line's x-major walks (some 35 instructions for each row of two
-    // pixels), 32 % in the platform's masked writes.
-    {"in_contract_stroke_text", 5, 11'500'000},
-    {"in_contract_stroke_text_scale_4", 5, 11'500'000},
-}};
 
-uint64_t most_instructions(std::string_view script, int line) {
-  for (const OverTheBound& o : kOverTheBound) {
-    if (o.script == script && o.line == line) return o.most;
-  }
-  return kMostInstructions;
-}
-
-// In contract, every call keeps to the bound; `name` names the script among its
-// exceptions.
+// In contract, every call keeps to the bound.
 enum class Contract { in, out };
-void expect_same_run(const std::string& script, const std::string& what, Contract contract,
-                     std::string_view name = {}) {
+void expect_same_run(const std::string& script, const std::string& what, Contract contract) {
   const ScriptRun native = run_script(script, kNative);
   const ScriptRun image = run_script(script, the_image());
   for (const CallCost& call : contract == Contract::in ? image.calls : std::vector<CallCost>{}) {
-    EXPECT_LE(call.instructions, most_instructions(name, call.line)) << what << ":" << call.line << ": " << call.text;
+    EXPECT_LE(call.instructions, kMostInstructions) << what << ":" << call.line << ": " << call.text;
   }
   EXPECT_EQ(without_resident_size(image.printed), without_resident_size(native.printed)) << what;
   EXPECT_EQ(differing_words(image, native), 0u) << what << ": plane words differ";
@@ -75,7 +52,7 @@ class WorstCall : public testing::TestWithParam<fs::path> {};
 TEST_P(WorstCall, PrintsAndDrawsAsTheNativeDriver) {
   const std::string name = GetParam().stem().string();
   expect_same_run(file_text(GetParam()), GetParam().string(),
-                  name.starts_with("in_contract_") ? Contract::in : Contract::out, name);
+                  name.starts_with("in_contract_") ? Contract::in : Contract::out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Image, WorstCall, testing::ValuesIn(scripts_in(PLANAR16_WORST_CALLS_DIR)), test_name);

@@ -1,5 +1,7 @@
 #include "planar16/realmode/platform.hpp"
 
+#include <cstddef>
+
 namespace planar16::realmode {
 namespace {
 
@@ -175,14 +177,20 @@ void PortAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, u
   });
 }
 
+// Each byte: the latch read, then the write, DI stepping by the stride (and wrapping
+// within the window, as the offset does).
 void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                                       uint8_t data) {
   load_gs(segment);
-  for (uint32_t i = 0; i < count; ++i) {
-    const auto at = static_cast<uint16_t>(offset + i * stride);
-    (void)*gs_byte(at);
-    *gs_byte(at) = data;
-  }
+  in_pieces(count, [&](uint16_t n) {
+    uint16_t di = offset, cx = n;
+    asm volatile(
+        "1:\n\tmovb %%gs:(%%di), %%al\n\tmovb %[data], %%gs:(%%di)\n\taddw %[stride], %%di\n\tloop 1b"
+        : "+D"(di), "+c"(cx)
+        : [data] "q"(data), [stride] "r"(stride)
+        : "eax", "memory");
+    offset = di;
+  });
 }
 
 // Each byte: the latch read, then MOVSB from the driver's data.
@@ -214,12 +222,20 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
   });
 }
 
+// The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
+// (its offset and data from DS:SI, the latch read and the write through GS).
+static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
 void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+  if (writes.empty()) return;
   load_gs(segment);
-  for (const MaskedWrite& w : writes) {
-    (void)*gs_byte(w.offset);
-    *gs_byte(w.offset) = w.data;
-  }
+  uint16_t si = low_word(reinterpret_cast<uintptr_t>(writes.data()));
+  auto cx = static_cast<uint16_t>(writes.size());  // a batch lies in the 64 KB data segment
+  asm volatile(
+      "1:\n\tmovw (%%si), %%di\n\tmovb 2(%%si), %%al\n\tmovb %%gs:(%%di), %%ah\n"
+      "\tmovb %%al, %%gs:(%%di)\n\taddw $4, %%si\n\tloop 1b"
+      : "+S"(si), "+c"(cx)
+      :
+      : "eax", "edi", "memory");
 }
 
 void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
