@@ -69,7 +69,7 @@ async function nodeTimes(script) {
   const times = [];
   for (let round = 0; round < kRounds; ++round) {
     const start = process.hrtime.bigint();
-    const run = new module.Run(new TextEncoder().encode(script), "large.calls");
+    const run = new module.Run(new TextEncoder().encode(script), "large.calls", undefined);
     run.printed();
     run.screenRgba();
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
