@@ -155,7 +155,9 @@
   // The line numbers beside the editor, one a line as the runner counts them.
   let gutterLines = 0;
   function updateGutter() {
-    const lines = ui.editor.value.split("\n").length;
+    const text = ui.editor.value;
+    let lines = 1;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++lines;
     if (lines === gutterLines) return;
     gutterLines = lines;
     ui.gutter.textContent = Array.from({ length: lines }, (_, i) => i + 1).join("\n");
@@ -195,15 +197,24 @@
   // The file's bytes as the editor shows them: UTF-8 as text, and each byte that is
   // not (or a control character other than tab and the line ends) as \xHH, as a string
   // literal would write it.
+  const kControl = /[\x00-\x08\x0B\x0C\x0E-\x1F\x7F]/;
   function shownText(bytes) {
-    let text = "";
-    let i = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;  // the runner skips a BOM too
+    // Most files are plain text; the runner skips a BOM, as TextDecoder does.
+    const utf8 = new TextDecoder("utf-8", { fatal: true });
+    try {
+      const text = utf8.decode(bytes);
+      if (!kControl.test(text)) return text;
+    } catch {
+      // Not all UTF-8: byte by byte below.
+    }
+    const pieces = [];
+    let i = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
     const hex = (b) => `\\x${b.toString(16).toUpperCase().padStart(2, "0")}`;
     const continuation = (b) => b !== undefined && (b & 0xc0) === 0x80;
     while (i < bytes.length) {
       const b = bytes[i];
       if (b < 0x80) {
-        text += (b < 0x20 && b !== 9 && b !== 10 && b !== 13) || b === 0x7f ? hex(b) : String.fromCharCode(b);
+        pieces.push((b < 0x20 && b !== 9 && b !== 10 && b !== 13) || b === 0x7f ? hex(b) : String.fromCharCode(b));
         ++i;
         continue;
       }
@@ -216,14 +227,14 @@
       let ok = secondOk;
       for (let k = 2; ok && k < length; ++k) ok = continuation(bytes[i + k]);
       if (!ok) {
-        text += hex(b);
+        pieces.push(hex(b));
         ++i;
         continue;
       }
-      text += new TextDecoder().decode(bytes.subarray(i, i + length));
+      pieces.push(utf8.decode(bytes.subarray(i, i + length)));
       i += length;
     }
-    return text;
+    return pieces.join("");
   }
 
   // What the user typed survives a reload: kept while it differs from what was loaded.
