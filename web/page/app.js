@@ -44,6 +44,7 @@
   // be interrupted, and a worker ends at once.
   const workerUrl = URL.createObjectURL(new Blob([PLANAR16_WORKER_SOURCE], { type: "text/javascript" }));
   let worker = null;
+  let workerFault = null;  // why the worker could not start, if it could not
   let nextId = 1;
   const pending = new Map();  // id -> {resolve, reject, progress}
 
@@ -65,7 +66,8 @@
     };
     worker.onerror = (event) => {
       event.preventDefault();
-      failPending(new Error(`the worker failed: ${event.message}`));
+      workerFault = new Error(`the driver did not load: ${event.message}`);
+      failPending(workerFault);
     };
   }
 
@@ -80,6 +82,7 @@
   const showPending = () => { document.body.dataset.pending = pending.size + actions; };
 
   function request(op, fields = {}, progress = undefined) {
+    if (workerFault) return Promise.reject(workerFault);
     const id = nextId++;
     return new Promise((resolve, reject) => {
       pending.set(id, { resolve, reject, progress });
