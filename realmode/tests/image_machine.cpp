@@ -180,12 +180,13 @@ void ImageMachine::check_access(bool write, uint64_t address, int size) {
   }
   if (!in_a_segment) note((write ? "write at " : "read at ") + hex5(address) + " outside every segment's 64 KB");
   if (!write) return;
+  const uint64_t at = unicorn::Machine::wrapped(address), end = at + static_cast<uint64_t>(size) - 1;
   auto inside = [&](uint16_t segment, uint32_t paragraphs) {
     const uint64_t base = uint64_t{segment} << 4;
-    return address >= base && last < base + uint64_t{paragraphs} * 16;
+    return at >= base && end < base + uint64_t{paragraphs} * 16;
   };
   bool allowed = inside(code_segment_, block_paragraphs_) || inside(host_segment_, kHostParagraphs) ||
-                 (address >= kWindowsStart && last < kWindowsStart + kWindowsBytes);
+                 (at >= kWindowsStart && end < kWindowsStart + kWindowsBytes);
   for (auto [segment, paragraphs] : driver_blocks_) allowed |= inside(segment, paragraphs);
   if (!allowed) note("write at " + hex5(address) + " outside the image's block, its DOS blocks and the host's");
 }

@@ -2,9 +2,9 @@
 // The host's registers as the shared entry keeps them while an operation runs: entry.asm
 // stores them at its H_ offsets, which planar16_image_layout writes from this structure,
 // and the driver reads and answers them here.
-#include <array>
 #include <cstddef>
-#include <cstdint>
+
+#include "planar16/base/array.hpp"
 
 namespace planar16::realmode {
 
@@ -19,7 +19,7 @@ struct HostRegisterField {
   size_t offset;
   size_t bytes;
 };
-inline constexpr std::array<HostRegisterField, 16> HostRegisterFields = {{
+inline constexpr Array<HostRegisterField, 16> HostRegisterFields = {{
     {"EAX", offsetof(HostRegisters, eax), 4},     {"EBX", offsetof(HostRegisters, ebx), 4},
     {"ECX", offsetof(HostRegisters, ecx), 4},     {"EDX", offsetof(HostRegisters, edx), 4},
     {"ESI", offsetof(HostRegisters, esi), 4},     {"EDI", offsetof(HostRegisters, edi), 4},
