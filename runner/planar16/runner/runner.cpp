@@ -41,7 +41,8 @@ options:
                         plane 0 first
   --request N           host_request word of the handshake (default A55Ah)
   --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
-                        (default: what a 640 KB machine leaves)
+                        once its block has its resident size (default: what a 640 KB
+                        machine leaves)
   --image FILE          load FILE, a driver image of real x86 code (planar16.drv),
                         instead of the built-in driver, and run it on Unicorn's x86:
                         the same calls, prints and files
@@ -66,8 +67,9 @@ arguments:
   {HH HH}  [w w]        bytes, or little-endian words, placed as they are
   @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
 
-exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault,
-             3 an output (standard output, --png, --planes) failed at the end
+exit status: 0 every line ran, 2 bad command line or script line, or a handshake
+             the driver refused, 1 internal fault, 3 an output (standard output,
+             --png, --planes) failed at the end
 )";
 
 namespace {
@@ -128,6 +130,8 @@ LineFailure line_failure(std::exception_ptr thrown) {
   } catch (const ScriptError& e) {
     return {kExitBadInput, e.what()};
   } catch (const OutputFileError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const SetUpError& e) {
     return {kExitBadInput, e.what()};
   } catch (const std::bad_alloc&) {
     // What a line holds is bounded by its length, so only a line too long for the
