@@ -5,6 +5,7 @@
 // call that fills it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <map>
@@ -117,6 +118,58 @@ TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
   EXPECT_EQ(f.names(), before);
   EXPECT_TRUE(fs::is_empty(f / "folder"));
   fs::permissions(f / "locked", fs::perms::owner_all);
+}
+
+// What the user may not write is refused before the script runs, as `cp` refuses it,
+// with status 2, the file named and left as it was: a write-protected file (its folder
+// writable, so a rename could replace it), one with another hard link, a FIFO or a
+// device, a folder that takes no files. Run as a user other than the superuser, whom
+// no permission holds back; the same run writes a file that user may write.
+TEST(RunnerProgram, OutputTheUserMayNotWriteIsRefusedBeforeTheScriptRuns) {
+  ScratchFolder f;
+  fs::permissions(f.path(), fs::perms::all);
+  const auto read_only = [&](const std::string& name) {
+    std::ofstream(f / name) << "the earlier " << name;
+    fs::permissions(f / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    return f / name;
+  };
+  read_only("protected.png");
+  read_only("linked.planes");
+  fs::create_hard_link(f / "linked.planes", f / "twin.planes");
+  ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0444), 0);
+  fs::create_directory(f / "locked");
+  fs::permissions(f / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    std::string option;
+    fs::path path;
+    std::string kind;
+  };
+  std::vector<Case> cases = {
+      {"--png", f / "protected.png", "PNG"},
+      {"--planes", f / "twin.planes", "planes file"},
+      {"--png", f / "fifo", "PNG"},
+      {"--planes", f / "locked" / "new.planes", "planes file"},
+  };
+  // A device of the superuser's, where the system lets one be made here.
+  if (::geteuid() == 0 && ::mknod((f / "device").c_str(), S_IFCHR | 0444, ::makedev(1, 3)) == 0) {
+    cases.push_back({"--png", f / "device", "PNG"});
+  }
+  const std::vector<std::string> before = f.names();
+  for (const Case& c : cases) {
+    const ProgramRun r = run_program({"run", kShowcase, c.option, c.path.string()}, Stdout::captured, std::nullopt,
+                                     test_support::Stdin::empty, test_support::User::not_superuser);
+    EXPECT_EQ(r.status, kExitBadInput) << c.path;
+    EXPECT_EQ(r.out, "") << c.path << ": the script ran";
+    EXPECT_EQ(r.err, "planar16: cannot write " + c.kind + " " + quoted_path(c.path) + ": Permission denied\n");
+  }
+  EXPECT_EQ(f.names(), before);
+  EXPECT_EQ(slurp(f / "protected.png"), "the earlier protected.png");
+  EXPECT_EQ(slurp(f / "linked.planes"), "the earlier linked.planes");
+  const ProgramRun written = run_program({"run", kShowcase, "--png", (f / "new.png").string(), "--quiet"},
+                                         Stdout::captured, std::nullopt, test_support::Stdin::empty,
+                                         test_support::User::not_superuser);
+  EXPECT_EQ(written.status, kExitOk) << written.err;
+  EXPECT_EQ(read_png((f / "new.png").string()).width, 1024u);
 }
 
 // A `.png` line whose file cannot be written is a bad line: SCRIPT:LINE:, nothing after

@@ -117,6 +117,14 @@ Target resolve(const std::string& path, const Failure& fail) {
   return {status.st_nlink > 1 ? Target::How::linked : Target::How::replace, file, status};
 }
 
+// A file that is there must be one the user may write, as `cp` and a shell's
+// redirection refuse a write-protected one: the rename would replace it all the same,
+// since only the folder's permission counts for that. (The superuser may write any.)
+void check_writable(const Target& target, const Failure& fail) {
+  if (target.how == Target::How::new_file) return;
+  if (::access(target.file.c_str(), W_OK) != 0) fail(errno);
+}
+
 void write_all(int fd, std::span<const uint8_t> bytes, const Failure& fail) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -234,16 +242,15 @@ class DiskFiles final : public FileWriter {
   void check(std::string_view kind, const std::string& path) override {
     const Failure fail(kind, path);
     const Target target = resolve(path, fail);
-    if (target.how == Target::How::device || target.how == Target::How::linked) {
-      if (::access(target.file.c_str(), W_OK) != 0) fail(errno);
-      if (target.how == Target::How::device) return;
-    }
+    check_writable(target, fail);
+    if (target.how == Target::How::device) return;
     TemporaryFile(target.file, fail).discard();
   }
 
   void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) override {
     const Failure fail(kind, path);
     const Target target = resolve(path, fail);
+    check_writable(target, fail);
     switch (target.how) {
       case Target::How::device: write_in_place(target.file, false, bytes, fail); return;
       case Target::How::linked: write_linked(target, bytes, fail); return;

@@ -5,13 +5,14 @@
 // On disk each file is written whole or not at all: its bytes go to a temporary file in
 // the target's folder, flushed to the disk, which is renamed over the target once
 // complete (and the folder flushed after it); on any failure the temporary file is
-// removed and whatever was at the target before is left as it was. A file replaced
-// keeps its permission bits, and its owner and group where the user may give them. A
-// file with other hard links is written in place, after a complete temporary copy, so
-// that every name keeps showing the same file. A target that exists and is not a
-// regular file (a device such as /dev/null, a FIFO) is written in place. Through a
-// symbolic link, even one that names nothing yet, the file written is the one the link
-// names.
+// removed and whatever was at the target before is left as it was. A file that is
+// there and that the user may not write (write-protected, another user's device) is
+// refused, as `cp` refuses it. A file replaced keeps its permission bits, and its owner
+// and group where the user may give them. A file with other hard links is written in
+// place, after a complete temporary copy, so that every name keeps showing the same
+// file. A target that exists and is not a regular file (a device such as /dev/null, a
+// FIFO) is written in place. Through a symbolic link, even one that names nothing yet,
+// the file written is the one the link names.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -31,7 +32,8 @@ class FileWriter {
  public:
   virtual ~FileWriter() = default;
   // Throws OutputFileError when no file can be made at `path` (its folder is missing
-  // or not writable, or the path is a folder). `kind` names the file in messages.
+  // or not writable, or the path is a folder) or the file there may not be written.
+  // `kind` names the file in messages.
   virtual void check(std::string_view kind, const std::string& path) = 0;
   // Throws OutputFileError, and the target is then as it was.
   virtual void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) = 0;
