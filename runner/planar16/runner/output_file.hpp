@@ -46,6 +46,13 @@ class FileWriter {
 // The disk, as above.
 FileWriter& disk_files();
 
+// For a program that writes with disk_files(): from now on SIGINT, SIGTERM and SIGHUP
+// first remove the temporary file of the write in progress, then end the process as
+// the signal does by default. A file written in place where other hard links share it
+// is written whole before the signal takes effect. A signal ignored (SIGHUP under
+// nohup) stays ignored.
+void remove_temporary_files_on_signals();
+
 // Takes every file and keeps none: for runs whose files do not matter (fuzzing).
 FileWriter& dropped_files();
 
