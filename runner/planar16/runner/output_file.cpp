@@ -375,9 +375,10 @@ void ReportingFileWriter::write(std::string_view kind, const std::string& path, 
   notes_ << "planar16: wrote " << kind << ' ' << quoted(path) << '\n';
 }
 
-std::string read_script_file(const std::string& path) {
+std::string read_input_file(std::string_view kind, const std::string& path) {
+  const std::string named = std::string(kind) + " " + quoted(path);
   const auto failure = [&](std::string_view what, int error) {
-    return ScriptFileError("cannot " + std::string(what) + " script " + quoted(path) + ": " + std::strerror(error));
+    return InputFileError("cannot " + std::string(what) + " " + named + ": " + std::strerror(error));
   };
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw failure("open", errno);
@@ -398,7 +399,7 @@ std::string read_script_file(const std::string& path) {
       if (n < 0 && error != EINTR) throw failure("read", error);
     }
   } catch (const std::bad_alloc&) {
-    throw ScriptFileError("cannot read script " + quoted(path) + ": it does not fit in memory");
+    throw InputFileError("cannot read " + named + ": it does not fit in memory");
   }
   return text;
 }

@@ -70,14 +70,19 @@ class ReportingFileWriter final : public FileWriter {
   std::ostream& notes_;
 };
 
-// A script file that could not be read whole; the message names it and why
-// ("cannot read script 'x': Is a directory").
-class ScriptFileError : public std::runtime_error {
+// A file the runner reads (a script, a planes file) that could not be read whole; the
+// message names it and why ("cannot read script 'x': Is a directory").
+class InputFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+using ScriptFileError = InputFileError;
+
+// The whole of the file at `path`, which messages call `kind` ("planes file"). Throws
+// InputFileError.
+std::string read_input_file(std::string_view kind, const std::string& path);
 
 // The whole of the script file at `path`. Throws ScriptFileError.
-std::string read_script_file(const std::string& path);
+inline std::string read_script_file(const std::string& path) { return read_input_file("script", path); }
 
 }  // namespace planar16::runner

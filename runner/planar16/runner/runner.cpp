@@ -15,6 +15,7 @@
 #include "planar16/host/host.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/operation_help.hpp"
+#include "planar16/runner/planes_command.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
 #ifndef PLANAR16_IMAGES
@@ -29,6 +30,7 @@ namespace planar16::runner {
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
        planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
+       planar16 planes FILE --png OUT   (a planes file as a PNG; planar16 planes --help)
        planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
@@ -376,7 +378,7 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 2> kCommands = {"run", "view"};
+  static constexpr std::array<std::string_view, 3> kCommands = {"run", "view", "planes"};
   return suggestion(first, kCommands);
 }
 
@@ -426,6 +428,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     out << help_text();
     return kExitOk;
   }
+  if (args[0] == "planes") return planes_command_line(args.subspan(1), out, err);
   if (args[0] != "run") {
     err << "planar16: unknown command " << quoted(args[0]) << command_hint(args) << '\n' << kUsage;
     return kExitBadInput;
