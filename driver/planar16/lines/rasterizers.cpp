@@ -21,7 +21,7 @@ namespace planar16 {
 namespace {
 
 uint16_t byte_of(int16_t x, int16_t y) {
-  return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
+  return wrap_unsigned(row_start(y) + (static_cast<uint16_t>(x) >> 3));
 }
 
 // The pixel one column to the right or left.

@@ -1,7 +1,5 @@
 #include "planar16/realmode/platform.hpp"
 
-#include <cstddef>
-
 namespace planar16::realmode {
 namespace {
 
@@ -224,7 +222,7 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 
 // The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
 // (its offset and data from DS:SI, the latch read and the write through GS).
-static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
+static_assert(sizeof(MaskedWrite) == 4 && __builtin_offsetof(MaskedWrite, data) == 2);
 void PortAdapter::masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
   if (writes.empty()) return;
   load_gs(segment);
@@ -244,7 +242,7 @@ void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8
     write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);
     write_port(kGraphicsDataPort, static_cast<uint8_t>(map));
     load_gs(segment);
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       const uint8_t value = *gs_byte(static_cast<uint16_t>(offset + i));
       out[i] = map == 3 ? value : static_cast<uint8_t>(out[i] | value);
     }
