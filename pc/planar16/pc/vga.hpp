@@ -8,7 +8,8 @@
 // memory access is a handful of word operations. The run operations go further: with
 // the latch equal to the word just read, every write mode and function reduces to
 // new = (old AND keep) XOR flip with two words fixed per data byte, so a run is a loop
-// of one load and one store per address.
+// of one load and one store per address. ReferenceAdapter (vga_reference.hpp) holds the
+// plain form of every step that this algebra must agree with.
 //
 // Not emulated: the attribute controller, CRT controller and DAC (nothing is
 // displayed), the sequencer's chain-4 and odd/even addressing (memory is always
@@ -58,6 +59,8 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
                         uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
+  void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                         const planar16::SpanBytes& span) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_list(uint16_t segment, planar16::Span<const planar16::MaskedWrite> writes) override;
   void masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) override;
