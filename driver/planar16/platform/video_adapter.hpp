@@ -7,11 +7,9 @@
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
 // whole run in a tight loop; their default bodies are the plain byte loops, and an
 // adapter that overrides them must keep exactly that behaviour.
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/adapter_registers.hpp"
 
 namespace planar16 {
@@ -124,7 +122,7 @@ class VideoAdapter {
     const bool stopped = rows <= walk.steps;
     uint32_t steps = stopped ? rows : walk.steps;
     walk.steps = static_cast<uint16_t>(walk.steps - steps);
-    std::array<MaskedWrite, kWalkBatch> batch;
+    Array<MaskedWrite, kWalkBatch> batch;
     for (;;) {
       const uint32_t n = steps < kWalkBatch ? steps : kWalkBatch;
       for (uint32_t i = 0; i < n; ++i) {
@@ -157,7 +155,7 @@ class VideoAdapter {
   virtual bool masked_write_flat_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
     if (rows == 0) return true;
     ScreenWalk walk = at;
-    std::array<MaskedWrite, kWalkBatch> batch;
+    Array<MaskedWrite, kWalkBatch> batch;
     unsigned joint = 0;  // the bits of the pixels at hand in their byte and row
     for (;;) {
       // At most one write a step, and one for the last pixel.
@@ -207,8 +205,8 @@ class VideoAdapter {
     }
   }
   // For i = 0 .. size − 1: read, then write data[i], at offset + i (mod 65536).
-  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
-    for (std::size_t i = 0; i < data.size(); ++i) {
+  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) {
+    for (size_t i = 0; i < data.size(); ++i) {
       const auto at = static_cast<uint16_t>(offset + i);
       read_memory(segment, at);
       write_memory(segment, at, data[i]);
@@ -236,9 +234,9 @@ class VideoAdapter {
   // For i = 0 .. size − 1: with read map select (graphics register 4) set to 3, 2, 1
   // and 0 in turn, read at offset + i (mod 65536) each time; out[i] is the OR of the
   // four values. Read map select is left at 0.
-  virtual void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  virtual void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) {
     constexpr uint8_t kReadMapSelect = 4;
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       uint8_t any = 0;
       for (int map = 3; map >= 0; --map) {
         write_port(kGraphicsIndexPort, kReadMapSelect);
@@ -249,7 +247,7 @@ class VideoAdapter {
     }
   }
   // Each entry in order: read, then write its data, at its offset.
-  virtual void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+  virtual void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
     for (const MaskedWrite& w : writes) {
       read_memory(segment, w.offset);
       write_memory(segment, w.offset, w.data);
