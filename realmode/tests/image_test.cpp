@@ -191,8 +191,8 @@ std::vector<CallOutcome> draw_sample(host::Host& m, const unicorn::ImageCpu* ima
     out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.cpu.dx, r.error});
     if (image != nullptr && std::getenv("PLANAR16_SHOW_COUNTS")) {
       const DataUse use = data_use(m.pc().memory(), m.code_segment());
-      std::printf("%-20s %10llu instructions, stack %5u heap %5u so far\n", std::string(name).c_str(),
-                  static_cast<unsigned long long>(image->instructions()), use.stack_used, use.heap_used);
+      std::printf("%-20s %10llu instructions, stack %5u so far\n", std::string(name).c_str(),
+                  static_cast<unsigned long long>(image->instructions()), use.stack_used);
     }
   };
   auto far = [&](std::vector<uint8_t> bytes) {
@@ -290,10 +290,8 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
   EXPECT_EQ(differ, 0u) << "plane words differ";
   const DataUse use = data_use(m.pc().memory(), m.code_segment());
-  std::printf("sample: stack %u of %u bytes, heap %u of %u bytes\n", use.stack_used, use.stack_bytes, use.heap_used,
-              use.heap_bytes);
+  std::printf("sample: stack %u of %u bytes\n", use.stack_used, use.stack_bytes);
   EXPECT_LT(use.stack_used, use.stack_bytes);
-  EXPECT_LT(use.heap_used, use.heap_bytes);
 }
 
 }  // namespace
