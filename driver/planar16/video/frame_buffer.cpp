@@ -127,6 +127,16 @@ void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const Sp
   fb.adapter.masked_write_rows(fb.current_window, offset, kBytesPerRow, rows, span);
 }
 
+bool masked_write_steep_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows) {
+  flush_video_writes(fb);
+  return fb.adapter.masked_write_steep_walk(fb.current_window, walk, rows);
+}
+
+bool masked_write_flat_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows) {
+  flush_video_writes(fb);
+  return fb.adapter.masked_write_flat_walk(fb.current_window, walk, rows);
+}
+
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value) {
   flush_video_writes(fb);
   fb.adapter.write_run(fb.current_window, offset, count, value);

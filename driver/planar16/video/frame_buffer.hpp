@@ -163,6 +163,9 @@ void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t 
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
 void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
+// The adapter's walks in the current window (VideoAdapter): true when stopped after `rows`.
+bool masked_write_steep_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows);
+bool masked_write_flat_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows);
 // Read, then write data[i], at offset + i.
 void masked_write_bytes(FrameBuffer& fb, uint16_t offset, Span<const uint8_t> data);
 // The latch copy's string moves between `rows` rows of `bytes` bytes of the current

@@ -63,6 +63,8 @@ class PortAdapter final : public VideoAdapter {
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
   void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) override;
+  bool masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) override;
+  bool masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) override;
   // One read map at a time over all the bytes: the same bytes and the same latches at
   // the end (the last read is map 0 at the last byte) with four register writes in all.
   void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) override;
