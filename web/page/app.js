@@ -249,7 +249,13 @@
       if (edited()) localStorage.setItem(kDraftKey, JSON.stringify({ name: scriptName(), text: ui.editor.value }));
       else localStorage.removeItem(kDraftKey);
     } catch {
-      // No storage (a private window, or full): the script stays in the editor all the same.
+      // No storage (a private window), or no room for this script: the script stays in
+      // the editor all the same, and no older draft is left to come back as this one.
+      try {
+        localStorage.removeItem(kDraftKey);
+      } catch {
+        // No storage at all.
+      }
     }
   }
 

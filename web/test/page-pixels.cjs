@@ -6,9 +6,9 @@
 // untitled.calls, its bad line marked) and a script stepped one call at a time; a planes
 // file shows the native PNG's pixels; Save PNG and a `.png` line's file hold the same
 // pixels, and the mouse shows the driver's cursor. An edited script is not replaced
-// without a question and comes back after a reload; Stop ends a long run within a
-// second. The page works opened from the disk and served, and loads nothing but its
-// own files.
+// without a question and comes back after a reload (and no older one for an edit too
+// large to keep); Stop ends a long run within a second. The page works opened from the
+// disk and served, and loads nothing but its own files.
 //   node page-pixels.cjs PAGE_DIR PLANAR16 EXAMPLES_DIR CHROMIUM [--screenshot FILE]
 // --screenshot also writes a picture of the page (docs/web/page.png).
 "use strict";
@@ -241,6 +241,19 @@ async function main() {
     assert.equal(asked.length, 3);
     compare("example after the edit was given up", await pageResult(page), runNative(path.join(examplesDir, "text.calls")));
     console.log("ok   an edit kept: asked before replacing, kept across a reload");
+
+    // An edit too large for the browser's storage leaves no older draft behind to come
+    // back after a reload as if it were the script the user left.
+    const typeAndWait = async (text) => {
+      await page.$eval("#editor", (e, t) => { e.value = t; e.dispatchEvent(new Event("input")); }, text);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    };
+    await typeAndWait("enter_graphics 1\n# an older draft\n");
+    await typeAndWait("enter_graphics 1\n" + "line 0 0 1023 767\n".repeat(400000));
+    await page.reload();
+    await pageResult(page);
+    assert.doesNotMatch(await page.$eval("#editor", (e) => e.value), /an older draft/, "an older draft came back");
+    console.log("ok   no older draft comes back for an edit too large to keep");
 
     // Stop during a long run ends it within a second; the page runs on.
     const long = ["enter_graphics 1", "set_clip 0 0 1023 767"];
