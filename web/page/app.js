@@ -373,7 +373,11 @@
     const next = items[session.nextLine - 1];
     if (!stopped && session.running && next) {
       next.classList.add("next");
-      next.scrollIntoView({ block: "center" });
+      // In the middle of the listing, which alone scrolls: the page stays where it is,
+      // so the controls stay under the mouse while a script plays.
+      const box = ui.listing.getBoundingClientRect();
+      const line = next.getBoundingClientRect();
+      ui.listing.scrollTop += line.top - box.top - (ui.listing.clientHeight - line.height) / 2;
     }
   }
 

@@ -283,7 +283,10 @@ async function main() {
     compare("planes file", { ...planesShown, printed: planesNative.stdout, errors: planesNative.stderr }, planesNative, false);
     assert.equal(await page.$eval("#editor", (e) => e.value), script, "a planes file leaves the editor alone");
 
-    // Stepping: one call per step, the next line marked, the same screen at the end.
+    // Stepping: one call per step, the next line marked, the same screen at the end; in
+    // a small window only the listing scrolls to the next line, not the page under the
+    // controls.
+    await page.setViewport({ width: 800, height: 400 });
     await page.select("#example", "hello.calls");
     await pageResult(page);
     await page.click("#step");
@@ -294,11 +297,13 @@ async function main() {
       lines: document.getElementById("listing").children.length,
     }));
     assert.deepEqual(marks, { ran: 6, next: 8, lines: 24 }, "the first step runs line 6 and marks line 8");
+    assert.equal(await page.evaluate(() => window.scrollY), 0, "stepping scrolled the page");
     for (let steps = 1; await page.$eval("#status", (s) => s.dataset.run === "stepping"); ++steps) {
       assert.ok(steps < 100, "stepping does not end");
       await page.click("#step");
       await settled(page);
     }
+    await page.setViewport({ width: 1920, height: 1080 });
     const stepped = await pageResult(page);
     const native = runNative(path.join(examplesDir, "hello.calls"));
     compare("hello.calls stepped", stepped, native, false);
