@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "image_profile.hpp"
 #include "image_support.hpp"
 
 namespace {
@@ -47,43 +47,21 @@ bool named_in_contract(const fs::path& script) {
   return script.filename().string().starts_with("in_contract_") || script.parent_path().filename() == "examples";
 }
 
-std::string with_commas(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // Code symbols by address, from llvm-nm's lines "0000abcd T name".
-struct Symbol {
-  uint32_t address;
-  std::string name;
-};
-
-std::vector<Symbol> read_symbols(const fs::path& file) {
-  std::vector<Symbol> symbols;
+std::vector<Routine> read_symbols(const fs::path& file) {
+  std::vector<Routine> symbols;
   std::istringstream lines(file_text(file));
   for (std::string line; std::getline(lines, line);) {
     if (line.size() < 12 || (line[9] != 'T' && line[9] != 't')) continue;
     symbols.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, 8), nullptr, 16)), line.substr(11)});
   }
-  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+  std::sort(symbols.begin(), symbols.end(), [](const Routine& a, const Routine& b) { return a.address < b.address; });
   return symbols;
 }
 
 // The routines that ran most of `by_offset`'s instructions, most first.
-void print_routines(const std::vector<Symbol>& symbols, const std::vector<uint64_t>& by_offset, uint64_t total) {
-  std::map<std::string, uint64_t> by_routine;
-  size_t next = 0;
-  for (uint32_t at = 0; at < by_offset.size(); ++at) {
-    while (next < symbols.size() && symbols[next].address <= at) ++next;
-    if (by_offset[at] != 0) by_routine[next == 0 ? "(header)" : symbols[next - 1].name] += by_offset[at];
-  }
-  std::vector<std::pair<uint64_t, std::string>> most;
-  for (const auto& [name, n] : by_routine) most.emplace_back(n, name);
-  std::sort(most.rbegin(), most.rend());
+void print_routines(const std::vector<Routine>& symbols, const std::vector<uint64_t>& by_offset, uint64_t total) {
+  const std::vector<std::pair<uint64_t, std::string>> most = instructions_by_routine(symbols, by_offset);
   for (size_t i = 0; i < std::min<size_t>(most.size(), 8); ++i) {
     std::printf("%30s %5.1f %%  %s\n", with_commas(most[i].first).c_str(), 100.0 * most[i].first / std::max<uint64_t>(total, 1),
                 most[i].second.substr(0, 90).c_str());
@@ -210,7 +188,7 @@ int main(int argc, char** argv) {
   }
   if (floors) return print_floors(on_image);
 
-  const std::vector<Symbol> symbols = symbols_file ? read_symbols(*symbols_file) : std::vector<Symbol>{};
+  const std::vector<Routine> symbols = symbols_file ? read_symbols(*symbols_file) : std::vector<Routine>{};
   std::printf("%14s  %12s  %s\n", "instructions", "native", "the most expensive call of each script");
   std::vector<Counted> all;
   bool differ = false;
