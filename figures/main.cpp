@@ -1,5 +1,5 @@
 // planar16_doc_figures SOURCE_DIR IMAGE ELF [--check]: measures the figures that README.md
-// and docs/ show (the image's sizes, stack and heap, instructions per call) and writes
+// and docs/ show (the image's sizes, stack, instructions per call) and writes
 // them into their marked regions, or with --check says which regions are out of date.
 #include <iostream>
 #include <string_view>

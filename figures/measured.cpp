@@ -264,7 +264,6 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
     });
   };
   const ScriptFigures& stack = most([](const ScriptFigures& s) { return s.use.stack_used; });
-  const ScriptFigures& heap = most([](const ScriptFigures& s) { return s.use.heap_used; });
   std::vector<const ScriptFigures*> in_contract, worst_calls, out_of_contract;
   for (const ScriptFigures& r : runs) {
     const bool worst = r.script.parent_path().filename() == "worst_calls";
@@ -292,9 +291,6 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
       {"image-stack", kilobytes(stack.use.stack_bytes)},
       {"image-stack-peak", kilobytes(stack.use.stack_used)},
       {"image-stack-peak-script", stem(stack)},
-      {"image-heap", kilobytes(heap.use.heap_bytes)},
-      {"image-heap-peak", kilobytes(heap.use.heap_used)},
-      {"image-heap-peak-script", stem(heap)},
       {"image-costliest-calls", calls_table("| call | script | instructions | where they go |\n|---|---|--:|---|\n",
                                             in_contract, &ScriptFigures::costliest, costliest_row)},
       {"image-worst-calls", calls_table("| script | the worst call (its last) | instructions |\n|---|---|--:|\n", worst_calls,

@@ -1,6 +1,6 @@
 #pragma once
 // The figures measured on the real-mode image: its sizes (from the file and its ELF
-// file), its stack's and heap's peaks and its instructions per call (the scripts of
+// file), its stack's peak and its instructions per call (the scripts of
 // examples/, bench/worst_calls/ and tests/fuzz_findings/script/ run on Unicorn), and
 // the native image's size.
 #include <filesystem>
