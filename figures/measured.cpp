@@ -298,6 +298,7 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
       {"image-out-of-contract-most", millions(costliest_out.last.instructions) + " instructions (" +
                                          stem(costliest_out) + ")"},
       {"native-image", with_commas(driver_image().bytes.size()) + " bytes"},
+      {"native-image-paragraphs", paragraphs(driver_image().load_paragraphs)},
   };
 }
 
