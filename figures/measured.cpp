@@ -127,8 +127,10 @@ ElfFacts read_elf(const fs::path& path) {
       facts.routines.push_back({symbol.st_value, demangled(string_at(sections.at(table.sh_link), symbol.st_name).c_str())});
     }
   }
-  std::sort(facts.routines.begin(), facts.routines.end(),
-            [](const Routine& a, const Routine& b) { return a.address < b.address; });
+  // Of the names at one address, the last in this order counts.
+  std::sort(facts.routines.begin(), facts.routines.end(), [](const Routine& a, const Routine& b) {
+    return a.address != b.address ? a.address < b.address : a.name < b.name;
+  });
   return facts;
 }
 
