@@ -58,6 +58,7 @@ std::string code(std::string_view text) {
 struct ElfFacts {
   std::map<std::string, uint32_t> section_bytes;
   std::vector<Routine> routines;  // by address; short names: no namespaces, template arguments or parameters
+  std::map<std::string, uint32_t> absolutes;  // the link's own symbols (__capture_paragraphs, ...)
 };
 
 // "void planar16::sort<unsigned int>(unsigned int*, ...)" -> "sort",
@@ -123,6 +124,9 @@ ElfFacts read_elf(const fs::path& path) {
     for (size_t at = 0; at + sizeof(Elf32_Sym) <= table.sh_size; at += sizeof(Elf32_Sym)) {
       const auto symbol = read_at<Elf32_Sym>(file, table.sh_offset + at);
       const unsigned type = ELF32_ST_TYPE(symbol.st_info);
+      if (symbol.st_shndx == SHN_ABS && symbol.st_name != 0) {
+        facts.absolutes[string_at(sections.at(table.sh_link), symbol.st_name)] = symbol.st_value;
+      }
       if (symbol.st_shndx != text_index || symbol.st_name == 0 || type == STT_SECTION || type == STT_FILE) continue;
       facts.routines.push_back({symbol.st_value, demangled(string_at(sections.at(table.sh_link), symbol.st_name).c_str())});
     }
@@ -238,14 +242,48 @@ std::string worst_call_row(const ScriptFigures& r) {
   return "| " + stem(r) + " | " + call_text(r.last) + " | " + with_commas(r.last.instructions) + " |\n";
 }
 
+// An image's file and what its ELF file says.
+struct ImageFacts {
+  size_t file_bytes = 0;
+  unsigned code_paragraphs = 0, resident_paragraphs = 0;
+  ElfFacts elf;
+};
+
+ImageFacts facts_of(const ImageFiles& files) {
+  const std::vector<uint8_t> image = file_bytes(files.image);
+  if (image.size() < kFactsOffset + 4) throw std::runtime_error(files.image.string() + " is no driver image");
+  const auto word_at = [&](size_t at) { return unsigned{image[at]} | unsigned{image[at + 1]} << 8; };
+  return {image.size(), word_at(kFactsOffset), word_at(kFactsOffset + 2), read_elf(files.elf)};
+}
+
+// The capturing image beside the plain one: what it keeps resident, and how much more
+// (its buffer, its code, and the rest: its data).
+void add_capture_figures(Figures& figures, const ImageFacts& plain, const ImageFiles& capture_files) {
+  const ImageFacts capture = facts_of(capture_files);
+  const auto buffer = capture.elf.absolutes.find("__capture_paragraphs");
+  if (buffer == capture.elf.absolutes.end() || capture.resident_paragraphs < plain.resident_paragraphs + buffer->second ||
+      capture.code_paragraphs < plain.code_paragraphs) {
+    throw std::runtime_error(capture_files.image.string() + " is no capturing image of " + "the plain one");
+  }
+  const uint64_t more = uint64_t{capture.resident_paragraphs - plain.resident_paragraphs} * 16;
+  const uint64_t buffer_bytes = uint64_t{buffer->second} * 16;
+  const uint64_t code_bytes = uint64_t{capture.code_paragraphs - plain.code_paragraphs} * 16;
+  figures.insert({
+      {"capture-image-resident", paragraphs(capture.resident_paragraphs)},
+      {"capture-image-more", paragraphs(capture.resident_paragraphs - plain.resident_paragraphs)},
+      {"capture-image-more-bytes", with_commas(more) + " bytes"},
+      {"capture-image-buffer", kilobytes(buffer_bytes)},
+      {"capture-image-more-code", with_commas(code_bytes) + " bytes"},
+      {"capture-image-more-data", with_commas(more - buffer_bytes - code_bytes) + " bytes"},
+  });
+}
+
 }  // namespace
 
-Figures measured_figures(const fs::path& source_dir, const fs::path& image_file, const fs::path& elf_file) {
-  const std::vector<uint8_t> image = file_bytes(image_file);
-  if (image.size() < kFactsOffset + 4) throw std::runtime_error(image_file.string() + " is no driver image");
-  const unsigned code_paragraphs = image[kFactsOffset] | image[kFactsOffset + 1] << 8;
-  const unsigned resident_paragraphs = image[kFactsOffset + 2] | image[kFactsOffset + 3] << 8;
-  const ElfFacts elf = read_elf(elf_file);
+Figures measured_figures(const fs::path& source_dir, const ImageFiles& image_files,
+                         const std::optional<ImageFiles>& capture) {
+  const ImageFacts image = facts_of(image_files);
+  const ElfFacts& elf = image.elf;
 
   // The out-of-contract worst calls, the longest to run, first.
   std::vector<fs::path> scripts;
@@ -255,7 +293,7 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
   }
   std::stable_partition(scripts.begin(), scripts.end(),
                         [](const fs::path& p) { return !p.filename().string().starts_with("in_contract_"); });
-  const std::vector<ScriptFigures> runs = run_all(scripts, image_driven(image_file), elf.routines);
+  const std::vector<ScriptFigures> runs = run_all(scripts, image_driven(image_files.image), elf.routines);
   for (const ScriptFigures& r : runs) {
     if (!r.failure.empty()) throw std::runtime_error(r.failure);
   }
@@ -282,13 +320,13 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
       out_of_contract.begin(), out_of_contract.end(),
       [](const ScriptFigures* a, const ScriptFigures* b) { return a->last.instructions < b->last.instructions; });
 
-  return {
-      {"image-file", with_commas(image.size()) + " bytes"},
-      {"image-code", paragraphs(code_paragraphs)},
-      {"image-data", paragraphs(resident_paragraphs - code_paragraphs)},
-      {"image-resident", paragraphs(resident_paragraphs)},
-      {"image-resident-kb", kilobytes(uint64_t{resident_paragraphs} * 16)},
-      {"image-constant-data", kilobytes(image.size() - uint64_t{code_paragraphs} * 16)},
+  Figures figures{
+      {"image-file", with_commas(image.file_bytes) + " bytes"},
+      {"image-code", paragraphs(image.code_paragraphs)},
+      {"image-data", paragraphs(image.resident_paragraphs - image.code_paragraphs)},
+      {"image-resident", paragraphs(image.resident_paragraphs)},
+      {"image-resident-kb", kilobytes(uint64_t{image.resident_paragraphs} * 16)},
+      {"image-constant-data", kilobytes(image.file_bytes - uint64_t{image.code_paragraphs} * 16)},
       {"image-bss", kilobytes(elf.section_bytes.count(".bss") ? elf.section_bytes.at(".bss") : 0)},
       {"image-stack", kilobytes(stack.use.stack_bytes)},
       {"image-stack-peak", kilobytes(stack.use.stack_used)},
@@ -302,6 +340,8 @@ Figures measured_figures(const fs::path& source_dir, const fs::path& image_file,
       {"native-image", with_commas(driver_image().bytes.size()) + " bytes"},
       {"native-image-paragraphs", paragraphs(driver_image().load_paragraphs)},
   };
+  if (capture) add_capture_figures(figures, image, *capture);
+  return figures;
 }
 
 }  // namespace planar16::figures
