@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "image_machine.hpp"
+#include "data_use.hpp"
 #include "image_profile.hpp"
 #include "image_support.hpp"
 #include "planar16/entry/image.hpp"
