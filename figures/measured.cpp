@@ -326,6 +326,7 @@ Figures measured_figures(const fs::path& source_dir, const ImageFiles& image_fil
       {"image-data", paragraphs(image.resident_paragraphs - image.code_paragraphs)},
       {"image-resident", paragraphs(image.resident_paragraphs)},
       {"image-resident-kb", kilobytes(uint64_t{image.resident_paragraphs} * 16)},
+      {"image-resident-paragraphs", std::to_string(image.resident_paragraphs)},
       {"image-constant-data", kilobytes(image.file_bytes - uint64_t{image.code_paragraphs} * 16)},
       {"image-bss", kilobytes(elf.section_bytes.count(".bss") ? elf.section_bytes.at(".bss") : 0)},
       {"image-stack", kilobytes(stack.use.stack_bytes)},
