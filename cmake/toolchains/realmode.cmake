@@ -1,0 +1,54 @@
+# The real-mode image's configuration: the driver and the real-mode platform of the
+# component graph compiled by clang as 16-bit code for a 386 or later, with link-time
+# optimisation, and linked by lld (realmode/ links planar16.elf and makes planar16.drv
+# of it). The main build makes it as a step (realmode/); alone:
+#   cmake -S . -B build-realmode --toolchain cmake/toolchains/realmode.cmake \
+#     -DPLANAR16_IMAGE_LAYOUT=build/realmode/planar16_image_layout   (or --preset realmode)
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(PLANAR16_REALMODE ON)
+
+find_program(CMAKE_C_COMPILER NAMES clang clang-14 REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES clang++ clang++-14 REQUIRED)
+find_program(CMAKE_LINKER NAMES ld.lld ld.lld-14 REQUIRED)
+find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
+find_program(CMAKE_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
+# Nothing links a C library: the compiler checks make archives, not programs.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# The host's libstdc++ headers serve the image for their header-only parts (array,
+# span, vector, algorithm, ...); clang's own search list for this machine names them.
+# glibc's headers ask for the 32-bit stubs header, which a 64-bit machine lacks; the
+# image uses none of what it lists.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v -o /dev/null /dev/null
+  ERROR_VARIABLE PLANAR16_CLANG_SEARCH OUTPUT_QUIET RESULT_VARIABLE PLANAR16_CLANG_STATUS)
+if(NOT PLANAR16_CLANG_STATUS EQUAL 0)
+  message(FATAL_ERROR "planar16: ${CMAKE_CXX_COMPILER} does not run")
+endif()
+string(REGEX MATCH "search starts here:\n(.*)End of search list" PLANAR16_CLANG_SEARCH "${PLANAR16_CLANG_SEARCH}")
+string(REGEX REPLACE "\n" ";" PLANAR16_CLANG_SEARCH "${CMAKE_MATCH_1}")
+set(PLANAR16_IMAGE_SHIM ${CMAKE_BINARY_DIR}/shim)
+file(WRITE ${PLANAR16_IMAGE_SHIM}/gnu/stubs-32.h "/* empty: the real-mode image links no C library */\n")
+set(PLANAR16_IMAGE_INCLUDES "-isystem ${PLANAR16_IMAGE_SHIM}")
+foreach(dir IN LISTS PLANAR16_CLANG_SEARCH)
+  string(STRIP "${dir}" dir)
+  if(dir MATCHES "c\\+\\+" OR dir MATCHES "-linux-gnu$")
+    string(APPEND PLANAR16_IMAGE_INCLUDES " -isystem ${dir}")
+  endif()
+endforeach()
+
+# Every object of the image: 16-bit code, freestanding, no exceptions, no run-time type
+# information, no unwind tables, no static constructors' guards or destructors, the
+# smallest code, three arguments in registers; these flags whatever the build type.
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti \
+-fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector \
+-fno-threadsafe-statics -fno-c++-static-destructors -ffunction-sections -fdata-sections \
+-Oz -mregparm=3 -flto ${PLANAR16_IMAGE_INCLUDES}")
+foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+  set(CMAKE_CXX_FLAGS_${config} "" CACHE STRING "")
+endforeach()
+
+# lld itself links: an i386 ELF file, static, without the C library's start files.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m elf_i386 -static -nostdlib")
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_LINKER> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
