@@ -7,10 +7,8 @@
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
 // whole run in a tight loop; their default bodies are the plain byte loops, and an
 // adapter that overrides them must keep exactly that behaviour.
-#include <cstddef>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/adapter_registers.hpp"
 
 namespace planar16 {
@@ -58,8 +56,8 @@ class VideoAdapter {
     }
   }
   // For i = 0 .. size − 1: read, then write data[i], at offset + i (mod 65536).
-  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
-    for (std::size_t i = 0; i < data.size(); ++i) {
+  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) {
+    for (size_t i = 0; i < data.size(); ++i) {
       const auto at = static_cast<uint16_t>(offset + i);
       read_memory(segment, at);
       write_memory(segment, at, data[i]);
@@ -87,9 +85,9 @@ class VideoAdapter {
   // For i = 0 .. size − 1: with read map select (graphics register 4) set to 3, 2, 1
   // and 0 in turn, read at offset + i (mod 65536) each time; out[i] is the OR of the
   // four values. Read map select is left at 0.
-  virtual void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  virtual void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) {
     constexpr uint8_t kReadMapSelect = 4;
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       uint8_t any = 0;
       for (int map = 3; map >= 0; --map) {
         write_port(kGraphicsIndexPort, kReadMapSelect);
@@ -100,7 +98,7 @@ class VideoAdapter {
     }
   }
   // Each entry in order: read, then write its data, at its offset.
-  virtual void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+  virtual void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
     for (const MaskedWrite& w : writes) {
       read_memory(segment, w.offset);
       write_memory(segment, w.offset, w.data);

@@ -1,6 +1,6 @@
 #include "planar16/video/walks.hpp"
 
-#include <algorithm>
+#include "planar16/base/algorithm.hpp"
 
 namespace planar16 {
 namespace {
@@ -14,7 +14,7 @@ constexpr int16_t kLastWindowARow = kFirstWindowBRow - 1;
 void write_full_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, uint8_t flip) {
   const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
   if (y1 <= kLastWindowARow) {
-    const int16_t last = std::min(y2, kLastWindowARow);
+    const int16_t last = min(y2, kLastWindowARow);
     const auto rows = static_cast<uint32_t>(last - y1 + 1);
     masked_write_run(fb, offset, rows * kBytesPerRow, whole_byte);
     if (last == kLastWindowARow) {
@@ -54,7 +54,7 @@ void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_
   forget_window(fb);
   select_window_for_row(fb, y1);
   const auto rows = static_cast<uint32_t>(y2 - y1 + 1);
-  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? std::min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
+  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
   if (rows_in_a == 0 || rows_in_a == rows) {
     move_rows(offset, offscreen, rows);
     return;

@@ -23,9 +23,8 @@
 //   (frame_buffer.hpp) uses their Batch forms, which close and reopen it around a
 //   window change.
 // None of them tests its input: the caller hands rows and columns on the screen.
-#include <array>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/video/frame_buffer.hpp"
 
@@ -85,8 +84,8 @@ void walk_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, WriteRo
 }
 
 // Masks within a byte, k = x mod 8: pixels k..7 and pixels 0..k.
-inline constexpr std::array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-inline constexpr std::array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+inline constexpr Array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+inline constexpr Array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
 constexpr uint8_t span_start_mask(int k) { return SpanStartMask[k & 7]; }
 constexpr uint8_t span_end_mask(int k) { return SpanEndMask[k & 7]; }
 static_assert([] {

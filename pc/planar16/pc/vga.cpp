@@ -294,7 +294,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
 
 // Each entry: the latch-loading read, then update(data) applied to the latch.
 template <class Update>
-void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes,
+void EmulatedAdapter::apply_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes,
                                  Update update) {
   uint32_t* const words = words_.get() + window.base;
   // Locals: a store to a word could otherwise be taken to change the window.
@@ -312,7 +312,7 @@ void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16:
 }
 
 void EmulatedAdapter::masked_write_list(uint16_t segment,
-                                        std::span<const planar16::MaskedWrite> writes) {
+                                        planar16::Span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
   if (!plain_data_writes()) {
@@ -331,7 +331,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
 // four planes, all that varies from entry to entry; one loop per function select, so
 // that each entry's update folds to a word operation or two.
 template <uint8_t kFunction>
-void EmulatedAdapter::apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes) {
+void EmulatedAdapter::apply_plain_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes) {
   static constexpr FunctionSelect kSelect = select_of(kFunction);
   const uint32_t mask = bit_mask_ & map_mask_;
   apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {kReplicated[data], mask}); });
@@ -390,7 +390,7 @@ PLANAR16_WIDE_VECTORS void EmulatedAdapter::write_data_words(uint32_t* __restric
   }
 }
 
-void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) {
   uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
   if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
   const uint32_t mask = bit_mask_ & map_mask_;
@@ -439,7 +439,7 @@ void EmulatedAdapter::move_rows(uint16_t from_segment, uint16_t from_offset, uin
   latch_ = from[size_t{rows - 1} * from_stride + count - 1];
 }
 
-void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, planar16::Span<uint8_t> out) {
   const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
   if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
   or_plane_bytes(words, out.data(), out.size());

@@ -43,7 +43,7 @@ void SegmentMemory::write8(FarAddress at, uint8_t value) {
   *fs_byte(at.offset) = value;
 }
 
-void SegmentMemory::read_block(FarAddress at, std::span<uint8_t> bytes) const {
+void SegmentMemory::read_block(FarAddress at, Span<uint8_t> bytes) const {
   uint16_t si = at.offset, di = low_word(reinterpret_cast<uintptr_t>(bytes.data()));
   uint16_t cx = static_cast<uint16_t>(bytes.size());
   asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\trep movsb\n\tpopw %%ds"
@@ -52,7 +52,7 @@ void SegmentMemory::read_block(FarAddress at, std::span<uint8_t> bytes) const {
                : "memory");
 }
 
-void SegmentMemory::write_block(FarAddress at, std::span<const uint8_t> bytes) {
+void SegmentMemory::write_block(FarAddress at, Span<const uint8_t> bytes) {
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(bytes.data())), di = at.offset;
   uint16_t cx = static_cast<uint16_t>(bytes.size());
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep movsb\n\tpopw %%es"
@@ -194,7 +194,7 @@ void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_
 }
 
 // Each byte: the latch read, then MOVSB from the driver's data.
-void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) {
   if (data.empty()) return;
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(data.data())), di = offset;
   auto cx = static_cast<uint16_t>(data.size());
@@ -225,7 +225,7 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 // The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
 // (its offset and data from DS:SI, the latch read and the write through GS).
 static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
-void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+void PortAdapter::masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
   if (writes.empty()) return;
   load_gs(segment);
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(writes.data()));
@@ -238,7 +238,7 @@ void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrit
       : "eax", "edi", "memory");
 }
 
-void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) {
   if (out.empty()) return;
   for (int map = 3; map >= 0; --map) {
     write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);
