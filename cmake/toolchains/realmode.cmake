@@ -30,25 +30,31 @@ string(REGEX MATCH "search starts here:\n(.*)End of search list" PLANAR16_CLANG_
 string(REGEX REPLACE "\n" ";" PLANAR16_CLANG_SEARCH "${CMAKE_MATCH_1}")
 set(PLANAR16_IMAGE_SHIM ${CMAKE_BINARY_DIR}/shim)
 file(WRITE ${PLANAR16_IMAGE_SHIM}/gnu/stubs-32.h "/* empty: the real-mode image links no C library */\n")
-set(PLANAR16_IMAGE_INCLUDES "-isystem ${PLANAR16_IMAGE_SHIM}")
+set(PLANAR16_IMAGE_INCLUDES -isystem${PLANAR16_IMAGE_SHIM})
 foreach(dir IN LISTS PLANAR16_CLANG_SEARCH)
   string(STRIP "${dir}" dir)
   if(dir MATCHES "c\\+\\+" OR dir MATCHES "-linux-gnu$")
-    string(APPEND PLANAR16_IMAGE_INCLUDES " -isystem ${dir}")
+    list(APPEND PLANAR16_IMAGE_INCLUDES -isystem${dir})
   endif()
 endforeach()
 
-# Every object of the image: 16-bit code, freestanding, no exceptions, no run-time type
-# information, no unwind tables, no static constructors' guards or destructors, the
-# smallest code, three arguments in registers; these flags whatever the build type.
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti \
--fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector \
--fno-threadsafe-statics -fno-c++-static-destructors -ffunction-sections -fdata-sections \
--Oz -mregparm=3 -flto ${PLANAR16_IMAGE_INCLUDES}")
+# Every object of the image (the root adds them to the configuration's targets): 16-bit
+# code, freestanding, no exceptions, no run-time type information, no unwind tables, no
+# static constructors' guards or destructors, the smallest code, three arguments in
+# registers. The image has one platform, whose classes are final: whole-program
+# devirtualisation (-fwhole-program-vtables at compile time, whole-program visibility at
+# the link) makes every adapter and memory call a direct one. Plain variables, not the
+# cached CMAKE_CXX_FLAGS, so that a change here reaches a build configured before it.
+set(PLANAR16_IMAGE_COMPILE_OPTIONS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector
+  -fno-threadsafe-statics -fno-c++-static-destructors -ffunction-sections -fdata-sections
+  -Oz -mregparm=3 -flto -fwhole-program-vtables ${PLANAR16_IMAGE_INCLUDES})
+# The build type adds nothing: these flags are the image's whatever it is.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_CXX_FLAGS_${config} "" CACHE STRING "")
 endforeach()
 
-# lld itself links: an i386 ELF file, static, without the C library's start files.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m elf_i386 -static -nostdlib")
-set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_LINKER> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+# lld itself links: an i386 ELF file, static, without the C library's start files, the
+# whole program visible.
+set(CMAKE_CXX_LINK_EXECUTABLE
+  "<CMAKE_LINKER> -m elf_i386 -static -nostdlib --lto-whole-program-visibility <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

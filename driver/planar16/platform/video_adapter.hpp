@@ -22,6 +22,17 @@ struct MaskedWrite {
   uint8_t data;
 };
 
+// The bytes of one row of a span, left to right: a masked first byte (when has_first),
+// `whole` bytes of `whole_byte`, a masked last byte (when has_last).
+struct SpanBytes {
+  uint16_t whole = 0;
+  uint8_t first = 0;
+  uint8_t whole_byte = 0;
+  uint8_t last = 0;
+  bool has_first = false;
+  bool has_last = false;
+};
+
 class VideoAdapter {
  public:
   virtual ~VideoAdapter() = default;
@@ -40,6 +51,24 @@ class VideoAdapter {
       const auto at = static_cast<uint16_t>(offset + i);
       read_memory(segment, at);
       write_memory(segment, at, data);
+    }
+  }
+  // For r = 0 .. rows − 1, the row at offset + r × stride (mod 65536): each byte of
+  // `span` in turn, read, then written, at the row's offset + i (mod 65536).
+  virtual void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                                 const SpanBytes& span) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      auto at = static_cast<uint16_t>(offset + r * stride);
+      if (span.has_first) {
+        read_memory(segment, at);
+        write_memory(segment, at++, span.first);
+      }
+      masked_write_run(segment, at, span.whole, span.whole_byte);
+      if (span.has_last) {
+        at = static_cast<uint16_t>(at + span.whole);
+        read_memory(segment, at);
+        write_memory(segment, at, span.last);
+      }
     }
   }
   // For i = 0 .. count − 1: write `data` at offset + i (mod 65536), without reading.

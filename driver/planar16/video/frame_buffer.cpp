@@ -127,6 +127,11 @@ void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_
   fb.adapter.masked_write_column(fb.current_window, offset, rows, kBytesPerRow, data);
 }
 
+void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span) {
+  flush_video_writes(fb);
+  fb.adapter.masked_write_rows(fb.current_window, offset, kBytesPerRow, rows, span);
+}
+
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value) {
   flush_video_writes(fb);
   fb.adapter.write_run(fb.current_window, offset, count, value);

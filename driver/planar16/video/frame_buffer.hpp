@@ -163,6 +163,7 @@ inline void batch_write(FrameBuffer& fb, Batch& batch, uint16_t offset, uint8_t 
 
 void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
+void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
 // Read, then write data[i], at offset + i.
 void masked_write_bytes(FrameBuffer& fb, uint16_t offset, Span<const uint8_t> data);

@@ -263,6 +263,38 @@ void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32
                   [&](uint32_t address, uint32_t length) { update_words(address, length, update); });
 }
 
+// Rows wholly in the mapped window go as the edge words and a word loop between them;
+// any other row byte by byte, as the run and the single writes would.
+void EmulatedAdapter::masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                                        const planar16::SpanBytes& span) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  const WordUpdate first = update_for(span.first), whole = update_for(span.whole_byte), last = update_for(span.last);
+  const uint32_t bytes = uint32_t{span.has_first} + span.whole + uint32_t{span.has_last};
+  for (uint32_t r = 0; r < rows; ++r) {
+    const auto at = static_cast<uint16_t>(offset + r * stride);
+    uint32_t* words = bytes == 0 ? nullptr : mapped_words(segment, at, bytes);
+    if (words == nullptr) {
+      VideoAdapter::masked_write_rows(segment, at, stride, 1, span);
+      continue;
+    }
+    if (span.has_first) {
+      latch_ = *words;
+      *words = (latch_ & first.keep) ^ first.flip;
+      ++words;
+    }
+    if (span.whole > 0) {
+      latch_ = words[span.whole - 1];
+      for (uint32_t i = 0; i < span.whole; ++i) words[i] = (words[i] & whole.keep) ^ whole.flip;
+      words += span.whole;
+    }
+    if (span.has_last) {
+      latch_ = *words;
+      *words = (latch_ & last.keep) ^ last.flip;
+    }
+  }
+}
+
 // Writes without reads: the latch stays, so every address receives the same planes.
 void EmulatedAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
   const Window& window = window_of(segment);

@@ -58,6 +58,8 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
                         uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
+  void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                         const planar16::SpanBytes& span) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_list(uint16_t segment, planar16::Span<const planar16::MaskedWrite> writes) override;
   void masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) override;

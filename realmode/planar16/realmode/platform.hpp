@@ -44,7 +44,8 @@ class Int10Bios final : public VideoBios {
 };
 
 // The runs and moves are string instructions with the window in ES: REP STOSB and
-// REP MOVSB where no latch read is needed, a three-instruction loop where it is.
+// REP MOVSB where no latch read is needed, a three-instruction loop where it is, and
+// unrolled read-modify-write instructions for whole bytes of 00h and FFh.
 class PortAdapter final : public VideoAdapter {
  public:
   constexpr PortAdapter() = default;
@@ -53,6 +54,8 @@ class PortAdapter final : public VideoAdapter {
   uint8_t read_memory(uint16_t segment, uint16_t offset) override;
   void write_memory(uint16_t segment, uint16_t offset, uint8_t value) override;
   void masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
+  void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                         const SpanBytes& span) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
