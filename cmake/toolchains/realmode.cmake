@@ -17,38 +17,20 @@ find_program(CMAKE_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
 # Nothing links a C library: the compiler checks make archives, not programs.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# The host's libstdc++ headers serve the image for their header-only parts (array,
-# span, vector, algorithm, ...); clang's own search list for this machine names them.
-# glibc's headers ask for the 32-bit stubs header, which a 64-bit machine lacks; the
-# image uses none of what it lists.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v -o /dev/null /dev/null
-  ERROR_VARIABLE PLANAR16_CLANG_SEARCH OUTPUT_QUIET RESULT_VARIABLE PLANAR16_CLANG_STATUS)
-if(NOT PLANAR16_CLANG_STATUS EQUAL 0)
-  message(FATAL_ERROR "planar16: ${CMAKE_CXX_COMPILER} does not run")
-endif()
-string(REGEX MATCH "search starts here:\n(.*)End of search list" PLANAR16_CLANG_SEARCH "${PLANAR16_CLANG_SEARCH}")
-string(REGEX REPLACE "\n" ";" PLANAR16_CLANG_SEARCH "${CMAKE_MATCH_1}")
-set(PLANAR16_IMAGE_SHIM ${CMAKE_BINARY_DIR}/shim)
-file(WRITE ${PLANAR16_IMAGE_SHIM}/gnu/stubs-32.h "/* empty: the real-mode image links no C library */\n")
-set(PLANAR16_IMAGE_INCLUDES -isystem${PLANAR16_IMAGE_SHIM})
-foreach(dir IN LISTS PLANAR16_CLANG_SEARCH)
-  string(STRIP "${dir}" dir)
-  if(dir MATCHES "c\\+\\+" OR dir MATCHES "-linux-gnu$")
-    list(APPEND PLANAR16_IMAGE_INCLUDES -isystem${dir})
-  endif()
-endforeach()
-
 # Every object of the image (the root adds them to the configuration's targets): 16-bit
 # code, freestanding, no exceptions, no run-time type information, no unwind tables, no
 # static constructors' guards or destructors, the smallest code, three arguments in
-# registers. The image has one platform, whose classes are final: whole-program
-# devirtualisation (-fwhole-program-vtables at compile time, whole-program visibility at
-# the link) makes every adapter and memory call a direct one. Plain variables, not the
-# cached CMAKE_CXX_FLAGS, so that a change here reaches a build configured before it.
-set(PLANAR16_IMAGE_COMPILE_OPTIONS -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+# registers. No system or library header is searched (-nostdinc), so the image compiles
+# only the core's own headers and a library header included by anything the image
+# compiles fails the build. The image has one platform, whose classes are final:
+# whole-program devirtualisation (-fwhole-program-vtables at compile time, whole-program
+# visibility at the link) makes every adapter and memory call a direct one. Plain
+# variables, not the cached CMAKE_CXX_FLAGS, so that a change here reaches a build
+# configured before it.
+set(PLANAR16_IMAGE_COMPILE_OPTIONS -m16 -march=i386 -ffreestanding -nostdinc -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector
   -fno-threadsafe-statics -fno-c++-static-destructors -ffunction-sections -fdata-sections
-  -Oz -mregparm=3 -flto -fwhole-program-vtables ${PLANAR16_IMAGE_INCLUDES})
+  -Oz -mregparm=3 -flto -fwhole-program-vtables)
 # The build type adds nothing: these flags are the image's whatever it is.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_CXX_FLAGS_${config} "" CACHE STRING "")
