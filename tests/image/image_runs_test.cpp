@@ -192,11 +192,20 @@ TEST(Image, RefusedHandshakeEndsTheRunWithStatusTwo) {
                  "colour_count=65535\n");
   EXPECT_EQ(err, script.string() + ":1: the driver refused the handshake (result=0): no call can be made\n");
 
-  EXPECT_EQ(run({"run", script.string(), "--image", PLANAR16_IMAGE_FILE, "--free-paragraphs", "30000"}, out, err),
+  // All the memory there is before the block grows can be set aside, but not once the
+  // block has grown to the image's resident size.
+  EXPECT_EQ(run({"run", script.string(), "--image", PLANAR16_IMAGE_FILE, "--free-paragraphs", "65535"}, out, err),
+            runner::kExitBadInput);
+  const std::string before = " paragraphs are free before";
+  const size_t only = err.find("only ");
+  ASSERT_NE(only, std::string::npos) << err;
+  const std::string all = err.substr(only + 5, err.find(before) - only - 5);
+  EXPECT_EQ(run({"run", script.string(), "--image", PLANAR16_IMAGE_FILE, "--free-paragraphs", all}, out, err),
             runner::kExitBadInput);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(err.starts_with(script.string() + ":1: --free-paragraphs: only ")) << err;
-  EXPECT_TRUE(err.ends_with(" paragraphs are free once the driver's block has its resident size, 30000 asked for\n"))
+  EXPECT_TRUE(err.ends_with(" paragraphs are free once the driver's block has its resident size, " + all +
+                            " asked for\n"))
       << err;
 }
 

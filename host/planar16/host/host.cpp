@@ -245,13 +245,15 @@ Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   push_far(words, h.block_address);
   // The memory set aside lies right after the driver's block: the driver may grow into
   // it now, and what is left of it is set aside again after.
-  const bool give_back = reserve_segment_ && !handshake_made_;
-  if (give_back) {
+  // Even when nothing was set aside (all that was free was asked for), the block's
+  // growth may leave less than asked, which the check after the call finds.
+  const bool first = free_paragraphs_ && !handshake_made_;
+  if (first && reserve_segment_) {
     pc_.dos().free_memory(*std::exchange(reserve_segment_, std::nullopt));
   }
   h.call = far_call({code_segment_, 0}, words);
   handshake_made_ = true;
-  if (give_back && h.call.returned) leave_free(*free_paragraphs_, " once the driver's block has its resident size");
+  if (first && h.call.returned) leave_free(*free_paragraphs_, " once the driver's block has its resident size");
   h.resident_paragraphs = h.call.cpu.ax;
   for (size_t i = 0; i < h.block.size(); ++i) {
     h.block[i] = read16(h.block_address.plus(static_cast<uint16_t>(2 * i)));

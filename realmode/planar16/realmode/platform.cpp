@@ -324,10 +324,10 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 // The walks with the window in ES, the walk's values in its block that SI points to,
 // the offset in DI, the mask in AL, the decision value in DX and the steps to take in
 // CX. A latch-loading read is CMP with the byte, which changes no register.
-static_assert(offsetof(ScreenWalk, offset) == 0 && offsetof(ScreenWalk, steps) == 2 &&
-              offsetof(ScreenWalk, decision) == 4 && offsetof(ScreenWalk, straight) == 6 &&
-              offsetof(ScreenWalk, diagonal) == 8 && offsetof(ScreenWalk, row_step) == 10 &&
-              offsetof(ScreenWalk, mask) == 12 && offsetof(ScreenWalk, aside) == 13);
+static_assert(__builtin_offsetof(ScreenWalk, offset) == 0 && __builtin_offsetof(ScreenWalk, steps) == 2 &&
+              __builtin_offsetof(ScreenWalk, decision) == 4 && __builtin_offsetof(ScreenWalk, straight) == 6 &&
+              __builtin_offsetof(ScreenWalk, diagonal) == 8 && __builtin_offsetof(ScreenWalk, row_step) == 10 &&
+              __builtin_offsetof(ScreenWalk, mask) == 12 && __builtin_offsetof(ScreenWalk, aside) == 13);
 
 // Seven instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
 // into the offset.
