@@ -12,6 +12,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/mode/graphics_mode.hpp"
 #include "planar16/shapes/shapes.hpp"
 
 namespace planar16::image_test {
@@ -263,6 +264,26 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
               use.heap_bytes);
   EXPECT_LT(use.stack_used, use.stack_bytes);
   EXPECT_LT(use.heap_used, use.heap_bytes);
+}
+
+// A BIOS whose mode 5Fh is 640 x 480 in 256 colours: the image reads the adapter's
+// registers through its own IN and OUT and refuses the mode as the native driver does.
+TEST(Image, RefusesAModeThatIsNotTheDrivers) {
+  const std::vector<uint8_t> image = image_file();
+  ImageMachine m(image, facts_of(image).resident_paragraphs);
+  std::array<uint16_t, 5> block{};
+  ASSERT_TRUE(m.handshake(kRequestColourCount, block).returned);
+  m.pc().bios().set_mode_5f(pc::kPackedMode5F);
+  m.begin_call();
+  const FarAddress status = m.place(std::vector<uint8_t>{0xFF});
+  const FarAddress segment = m.place(std::vector<uint8_t>{0xFF, 0xFF});
+  const std::vector<uint16_t> words = {segment.segment, segment.offset, 1, status.segment, status.offset};
+  const ImageCall r = m.call(find_operation("enter_graphics"), words);
+  ASSERT_TRUE(r.returned) << r.error;
+  EXPECT_EQ(m.pc().memory().read8(status), kStatusWrongMode);
+  ASSERT_TRUE(m.call(find_operation("leave_graphics"), {}).returned);
+  EXPECT_EQ(m.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
+  for (const std::string& v : m.violations()) ADD_FAILURE() << v;
 }
 
 }  // namespace

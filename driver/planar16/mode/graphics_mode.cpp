@@ -12,6 +12,19 @@ constexpr uint8_t kGraphicsVideoMode = 0x5F;  // 1024 × 768, 16 colours; top bi
 constexpr uint8_t kActive = 0xFF;
 constexpr uint8_t kStatusOk = 0;
 
+// What the mode set must leave for the driver's addressing to hold: planes written and
+// read one by one (no chain-4, odd/even off), the 16-colour shift (no interleave, no
+// 256-colour shift), graphics with the 128 KB map just opened, 128 bytes a row (offset
+// 40h words) and 768 lines. Only these fields are compared; the rest is the BIOS's.
+constexpr uint8_t kMemoryModeFields = 0x0C;
+constexpr uint8_t kPlanarMemoryMode = 0x04;
+constexpr uint8_t kShiftFields = 0x70;
+constexpr uint8_t kMiscellaneousFields = 0x0F;
+constexpr uint8_t kGraphicsBothWindows = 0x01;
+constexpr uint8_t kRowOffset = kBytesPerRow / 2;
+constexpr uint16_t kLastLine = kScreenHeight - 1;
+static_assert(kRowOffset == 0x40 && kLastLine == 0x2FF);
+
 // Larger than any real-mode memory: DOS refuses it and reports the largest free block.
 constexpr uint16_t kProbeParagraphs = 0xFF00;
 
@@ -81,13 +94,34 @@ void clear_screen(Driver& d) {
   normal_reset(d.video);
 }
 
-// Returns false when the ScratchBuffer could not be had, and the screen stays as the
-// mode set left it.
+// The last line shown, from its ten bits in the CRT controller.
+uint16_t vertical_display_end(FrameBuffer& fb) {
+  const uint8_t overflow = read_crtc(fb, kCrtcOverflow);
+  const auto bit8 = static_cast<uint16_t>((overflow >> 1) & 1);
+  const auto bit9 = static_cast<uint16_t>((overflow >> 6) & 1);
+  return static_cast<uint16_t>(read_crtc(fb, kCrtcVerticalDisplayEnd) | bit8 << 8 | bit9 << 9);
+}
+
+// Whether the adapter is in the 1024 × 768 16-colour planar layout the driver draws on:
+// a BIOS may give mode 5Fh another meaning.
+bool in_planar_mode(FrameBuffer& fb) {
+  return (read_sequencer(fb, kSequencerMemoryMode) & kMemoryModeFields) == kPlanarMemoryMode &&
+         (read_graphics(fb, kGraphicsMode) & kShiftFields) == 0 &&
+         (read_graphics(fb, kGraphicsMiscellaneous) & kMiscellaneousFields) == kGraphicsBothWindows &&
+         read_crtc(fb, kCrtcOffset) == kRowOffset && vertical_display_end(fb) == kLastLine;
+}
+
+// Returns false when the mode set gave another mode (status kStatusWrongMode) or the
+// ScratchBuffer could not be had; the screen then stays as the mode set left it.
 bool switch_to_graphics(Driver& d, WordOut scratch_segment_out, ByteOut status_out) {
   d.graphics.graphics_active = kActive;
   save_video_mode(d);
   d.platform.bios.set_video_mode(kGraphicsVideoMode);
   map_both_windows(d.video);
+  if (!in_planar_mode(d.video)) {
+    write_status(d, status_out, kStatusWrongMode);
+    return false;
+  }
   if (!acquire_scratch(d, scratch_segment_out, status_out)) return false;
   clear_screen(d);
   return true;
@@ -138,8 +172,8 @@ uint16_t acquire_buffers(Driver& d, WordOut scratch_segment_out, uint16_t max_sc
 }
 
 // The mode switch sets the status again, so a missing ScaleTable is reported as 0 when
-// the ScratchBuffer is there; without the ScratchBuffer the mode is on but the screen
-// is not cleared and the status holds DOS's error.
+// the ScratchBuffer is there; without the ScratchBuffer, or in a mode that is not the
+// driver's, the mode is on but the screen is not cleared and the status says why.
 uint16_t enter_graphics(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out) {
   acquire_buffers(d, scratch_segment_out, max_scale, status_out);
   if (d.graphics.graphics_active == kActive) {
