@@ -135,6 +135,9 @@ install:
         mov dx, installed
         mov ah, 09h
         int 21h
+        mov es, [2Ch]                   ; the environment is not needed resident
+        mov ah, 49h
+        int 21h
         mov dx, (resident_end - $$ + 100h + 15) / 16
         mov ax, 3100h                   ; stay resident, exit status 0
         int 21h

@@ -410,7 +410,8 @@ pc::ModeRegisters planar_but(void (*change)(pc::ModeRegisters&)) {
 const ForeignMode kForeignModes[] = {
     {"640 x 480 in 256 colours", pc::kPackedMode5F},
     {"chain-4", planar_but([](pc::ModeRegisters& r) { r.sequencer[kSequencerMemoryMode] |= 0x08; })},
-    {"odd/even", planar_but([](pc::ModeRegisters& r) { r.sequencer[kSequencerMemoryMode] &= 0xFB; })},
+    {"odd/even reads", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMode] |= 0x10; })},
+    {"odd/even chaining", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMiscellaneous] |= 0x02; })},
     {"the 256-colour shift", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMode] |= 0x40; })},
     {"text", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMiscellaneous] &= 0xFE; })},
     {"100 bytes a row", planar_but([](pc::ModeRegisters& r) { r.crtc[kCrtcOffset] = 0x32; })},

@@ -58,6 +58,9 @@ TEST(Image, HeaderIsTheNativeOneButForTheJumpAndTheTable) {
     EXPECT_GE(entry, kGatesOffset);
     EXPECT_LT(entry, code_bytes);
   }
+  // The data segment's sixth word: the bytes of it the file holds, for loaders.
+  ASSERT_GE(image.size(), code_bytes + 12);
+  EXPECT_EQ(image.size(), code_bytes + word_at(image, code_bytes + 10));
 }
 
 TEST(Image, OperationsBeforeTheHandshakeOnlyReturn) {

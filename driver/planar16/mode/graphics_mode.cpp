@@ -12,12 +12,14 @@ constexpr uint8_t kGraphicsVideoMode = 0x5F;  // 1024 × 768, 16 colours; top bi
 constexpr uint8_t kActive = 0xFF;
 constexpr uint8_t kStatusOk = 0;
 
-// What the mode set must leave for the driver's addressing to hold: planes written and
-// read one by one (no chain-4, odd/even off), the 16-colour shift (no interleave, no
-// 256-colour shift), graphics with the 128 KB map just opened, 128 bytes a row (offset
-// 40h words) and 768 lines. Only these fields are compared; the rest is the BIOS's.
-constexpr uint8_t kMemoryModeFields = 0x0C;
-constexpr uint8_t kPlanarMemoryMode = 0x04;
+// What the mode set must leave for the driver's addressing to hold: planes, not
+// chain-4; the 16-colour shift (no odd/even reads, no interleave, no 256-colour
+// shift); graphics without odd/even chaining, with the 128 KB map just opened; 128
+// bytes a row (offset 40h words) and 768 lines. Only these fields are compared, the
+// rest is the BIOS's (some adapters, DOSBox's among them, read the memory mode's
+// odd/even bit as 0 in their planar modes).
+constexpr uint8_t kMemoryModeFields = 0x08;
+constexpr uint8_t kPlanarMemoryMode = 0x00;
 constexpr uint8_t kShiftFields = 0x70;
 constexpr uint8_t kMiscellaneousFields = 0x0F;
 constexpr uint8_t kGraphicsBothWindows = 0x01;

@@ -183,11 +183,14 @@ common_entry:
         ret 2
 
 ; The data segment's first bytes: where the stack and the heap lie, and the most of
-; the heap any operation has used (bytes from its start), for tools that check them.
+; the heap any operation has used (bytes from its start), for tools that check them;
+; then the bytes of the data segment the file holds, so that a loader can tell a
+; whole file from a cut one (its length is the code segment's bytes plus these).
         section .stats progbits alloc write noexec align=2
         dw __stack_bottom, __stack_top, __heap_start, __heap_end
 rm_heap_peak:
         dw 0
+        dw __bss_start
 
         section .data progbits alloc write noexec align=4
 rm_host:
