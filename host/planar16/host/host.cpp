@@ -12,7 +12,7 @@ constexpr uint16_t kHostReturnOffset = 0x0000;  // where the driver returns to; 
 // The InterfaceBlock has a place of its own between the return point and the records,
 // so the handshake finds room whatever the first call's records take.
 constexpr uint16_t kInterfaceBlockOffset = 0x0002;
-constexpr uint16_t kInterfaceBlockBytes = 10;
+constexpr uint16_t kInterfaceBlockBytes = InterfaceBlock::bytes;
 constexpr uint16_t kRecordStart = 0x0010;
 static_assert(kInterfaceBlockOffset > kHostReturnOffset &&
               kInterfaceBlockOffset + kInterfaceBlockBytes <= kRecordStart);
@@ -57,7 +57,9 @@ Host::Host(HostOptions options) : driver_(pc_.platform()) {
     pc_.cpu().set_gate_handler(gates);
     cpu_ = &pc_.cpu();
   }
-  if (runs_image_) state_map_at_ = find_state_map(options.image->bytes);
+  if (runs_image_) {
+    if (const Optional<uint32_t> at = find_state_map(options.image->bytes)) state_map_at_ = *at;
+  }
   load_driver(options);
 }
 
