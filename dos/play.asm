@@ -43,14 +43,14 @@ WRONG_MODE         equ 80h      ; enter_graphics's status when mode 5Fh is anoth
 ; The image's header: a near jump, the description pointer, the notice line (which
 ; starts with the signature), the OperationTable and, for tools, the code segment's
 ; paragraphs and the resident size. The data segment (DS = CS + those paragraphs)
-; starts with six words, the last the data bytes the file holds.
+; starts with three words, the last the data bytes the file holds.
 IMAGE_JUMP         equ 0E9h
 SIGNATURE_OFFSET   equ 7
 TABLE_OFFSET       equ 73h
 FACTS_OFFSET       equ 110h
 HEADER_BYTES       equ 114h
-DATA_FILE_BYTES    equ 0Ah
-DATA_HEADER_BYTES  equ 0Ch
+DATA_FILE_BYTES    equ 04h
+DATA_HEADER_BYTES  equ 06h
 
         jmp start
 
