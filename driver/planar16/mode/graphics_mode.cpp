@@ -12,20 +12,42 @@ constexpr uint8_t kGraphicsVideoMode = 0x5F;  // 1024 × 768, 16 colours; top bi
 constexpr uint8_t kActive = 0xFF;
 constexpr uint8_t kStatusOk = 0;
 
-// What the mode set must leave for the driver's addressing to hold: planes, not
-// chain-4; the 16-colour shift (no odd/even reads, no interleave, no 256-colour
-// shift); graphics without odd/even chaining, with the 128 KB map just opened; 128
-// bytes a row (offset 40h words) and 768 lines. Only these fields are compared, the
-// rest is the BIOS's (some adapters, DOSBox's among them, read the memory mode's
-// odd/even bit as 0 in their planar modes).
-constexpr uint8_t kMemoryModeFields = 0x08;
-constexpr uint8_t kPlanarMemoryMode = 0x00;
-constexpr uint8_t kShiftFields = 0x70;
-constexpr uint8_t kMiscellaneousFields = 0x0F;
-constexpr uint8_t kGraphicsBothWindows = 0x01;
-constexpr uint8_t kRowOffset = kBytesPerRow / 2;
+// One field of an adapter register as the mode set must leave it for the driver's
+// addressing to hold.
+struct RegisterField {
+  uint16_t index_port;
+  uint8_t index;
+  uint8_t mask;
+  uint8_t value;
+};
+
+// The vertical display end's bits 8 and 9 are bits 1 and 6 of the overflow register.
+constexpr uint8_t overflow_bits_of(uint16_t line) {
+  return static_cast<uint8_t>(((line >> 8) & 1) << 1 | ((line >> 9) & 1) << 6);
+}
 constexpr uint16_t kLastLine = kScreenHeight - 1;
-static_assert(kRowOffset == 0x40 && kLastLine == 0x2FF);
+constexpr uint8_t kDisplayEndOverflowBits = overflow_bits_of(0x3FF);  // 42h
+
+// The 1024 × 768 16-colour planar layout: planes, not chain-4; the 16-colour shift (no
+// odd/even reads, no interleave, no 256-colour shift); graphics without odd/even
+// chaining, with the 128 KB map the driver has just opened; 128 bytes a row (offset
+// 40h words); 768 lines. The rest is the BIOS's (some adapters, DOSBox's among them,
+// read the memory mode's odd/even bit as 0 in their planar modes).
+constexpr RegisterField PlanarModeFields[] = {
+    {kSequencerIndexPort, kSequencerMemoryMode, 0x08, 0x00},
+    {kGraphicsIndexPort, kGraphicsMode, 0x70, 0x00},
+    {kGraphicsIndexPort, kGraphicsMiscellaneous, 0x0F, 0x01},
+    {kCrtcIndexPort, kCrtcOffset, 0xFF, kBytesPerRow / 2},
+    {kCrtcIndexPort, kCrtcVerticalDisplayEnd, 0xFF, kLastLine & 0xFF},
+    {kCrtcIndexPort, kCrtcOverflow, kDisplayEndOverflowBits, overflow_bits_of(kLastLine)},
+};
+static_assert(PlanarModeFields[3].value == 0x40 && overflow_bits_of(0x2FF) == 0x40);
+static_assert([] {
+  for (const RegisterField& f : PlanarModeFields) {
+    if ((f.value & ~f.mask) != 0) return false;
+  }
+  return true;
+}());
 
 // Larger than any real-mode memory: DOS refuses it and reports the largest free block.
 constexpr uint16_t kProbeParagraphs = 0xFF00;
@@ -96,21 +118,13 @@ void clear_screen(Driver& d) {
   normal_reset(d.video);
 }
 
-// The last line shown, from its ten bits in the CRT controller.
-uint16_t vertical_display_end(FrameBuffer& fb) {
-  const uint8_t overflow = read_crtc(fb, kCrtcOverflow);
-  const auto bit8 = static_cast<uint16_t>((overflow >> 1) & 1);
-  const auto bit9 = static_cast<uint16_t>((overflow >> 6) & 1);
-  return static_cast<uint16_t>(read_crtc(fb, kCrtcVerticalDisplayEnd) | bit8 << 8 | bit9 << 9);
-}
-
-// Whether the adapter is in the 1024 × 768 16-colour planar layout the driver draws on:
-// a BIOS may give mode 5Fh another meaning.
+// Whether the adapter is in the layout the driver draws on: a BIOS may give mode 5Fh
+// another meaning.
 bool in_planar_mode(FrameBuffer& fb) {
-  return (read_sequencer(fb, kSequencerMemoryMode) & kMemoryModeFields) == kPlanarMemoryMode &&
-         (read_graphics(fb, kGraphicsMode) & kShiftFields) == 0 &&
-         (read_graphics(fb, kGraphicsMiscellaneous) & kMiscellaneousFields) == kGraphicsBothWindows &&
-         read_crtc(fb, kCrtcOffset) == kRowOffset && vertical_display_end(fb) == kLastLine;
+  for (const RegisterField& f : PlanarModeFields) {
+    if ((read_register(fb, f.index_port, f.index) & f.mask) != f.value) return false;
+  }
+  return true;
 }
 
 // Returns false when the mode set gave another mode (status kStatusWrongMode) or the
