@@ -8,12 +8,14 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "image_machine.hpp"
+#include "planar16/host/host.hpp"
+#include "planar16/unicorn/image_cpu.hpp"
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 
@@ -76,30 +78,27 @@ std::vector<Row> guide_rows() {
 }
 
 // enter_graphics with `max_scale` on the image after its handshake, with `free`
-// paragraphs in the largest (and only) free block: the status and the sizes of the
-// blocks it allocated, the highest first.
+// paragraphs in the largest free block left for the driver's allocations: the status
+// and the sizes of the blocks it allocated, the highest first.
 struct Entered {
   uint8_t status = 0xFF;
   std::vector<uint32_t> blocks;
 };
 
 Entered enter_with_free(const std::vector<uint8_t>& image, uint16_t max_scale, uint16_t free) {
-  const uint16_t resident = word_at(image, kGatesOffset + 2);
-  ImageMachine m(image, resident);
-  std::array<uint16_t, 5> block{};
-  if (!m.handshake(kRequestColourCount, block).returned) return {};
-  pc::DosArena& dos = m.pc().dos();
-  const uint16_t largest = dos.largest_free();
-  if (largest > free) dos.allocate_memory(static_cast<uint16_t>(largest - free - 1));
-  std::vector<pc::BlockInfo> before = dos.blocks();
-  m.begin_call();
-  const FarAddress status = m.place(std::vector<uint8_t>{0xFF});
-  const FarAddress segment = m.place(std::vector<uint8_t>{0xFF, 0xFF});
-  const std::vector<uint16_t> words = {segment.segment, segment.offset, max_scale, status.segment, status.offset};
-  if (!m.call(find_operation("enter_graphics"), words).returned) return {};
+  host::HostOptions options;
+  options.driver_block_paragraphs = word_at(image, kGatesOffset + 2);
+  options.free_paragraphs = free;
+  options.image = std::make_shared<const DriverImage>(host::image_from_file(image));
+  options.processor = unicorn::image_processor();
+  host::Host h(std::move(options));
+  if (!h.handshake(kRequestColourCount).call.returned) return {};
+  const std::vector<pc::BlockInfo> before = h.pc().dos().blocks();
+  const host::BuffersCall r = h.call_with_buffers("enter_graphics", max_scale);
+  if (!r.call.returned) return {};
   Entered e;
-  e.status = m.pc().memory().read8(status);
-  std::vector<pc::BlockInfo> after = dos.blocks();
+  e.status = r.status;
+  std::vector<pc::BlockInfo> after = h.pc().dos().blocks();
   std::reverse(after.begin(), after.end());
   for (const pc::BlockInfo& b : after) {
     const bool old = std::any_of(before.begin(), before.end(), [&](const pc::BlockInfo& o) {
