@@ -329,14 +329,17 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 static_assert(offsetof(ScreenWalk, offset) == 0 && offsetof(ScreenWalk, steps) == 2 &&
               offsetof(ScreenWalk, decision) == 4 && offsetof(ScreenWalk, straight) == 6 &&
               offsetof(ScreenWalk, diagonal) == 8 && offsetof(ScreenWalk, row_step) == 10 &&
-              offsetof(ScreenWalk, mask) == 12 && offsetof(ScreenWalk, aside) == 13);
+              offsetof(ScreenWalk, mask) == 12 && offsetof(ScreenWalk, aside) == 13 &&
+              offsetof(ScreenWalk, moves) == 14);
 
-// Seven instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
-// into the offset.
+// Six instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
+// into the offset. The row step (in BX) is an LEA, which keeps the flags of the last
+// addition to the decision value for the next JG.
 #define PLANAR16_STEEP_WALK(turn, carry)                                                       \
-  "1:\n\tcmpb %%al, %%es:(%%di)\n\tmovb %%al, %%es:(%%di)\n\taddw 10(%%si), %%di\n"        \
-  "\ttestw %%dx, %%dx\n\tjg 2f\n\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 3f\n"                \
-  "2:\n\taddw 8(%%si), %%dx\n\t" turn " $1, %%al\n\t" carry " $0, %%di\n\tloop 1b\n"       \
+  "\ttestw %%dx, %%dx\n"                                                                       \
+  "1:\n\tmovb %%es:(%%di), %%ah\n\tmovb %%al, %%es:(%%di)\n\tleaw (%%bx,%%di), %%di\n"       \
+  "\tjg 2f\n\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 3f\n"                                      \
+  "2:\n\t" turn " $1, %%al\n\t" carry " $0, %%di\n\taddw 8(%%si), %%dx\n\tloop 1b\n"       \
   "3:\n"
 
 bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
@@ -345,15 +348,20 @@ bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, ui
   walk.steps = static_cast<uint16_t>(walk.steps - cx);
   uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask;
   if (cx > 0) {
+    // No register is left for the segment: ES is kept in memory, without a push, so
+    // that the stack offsets of the memory operands hold.
+    uint16_t saved_es;
     if (walk.aside > 0) {
-      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rorb", "adcw") "\tpopw %%es"
-                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
-                   : [seg] "r"(segment), "S"(&walk)
+      asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_STEEP_WALK("rorb", "adcw")
+                   "\tmovw %[saved], %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                   : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                    : "memory", "cc");
     } else {
-      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rolb", "sbbw") "\tpopw %%es"
-                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
-                   : [seg] "r"(segment), "S"(&walk)
+      asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_STEEP_WALK("rolb", "sbbw")
+                   "\tmovw %[saved], %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                   : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                    : "memory", "cc");
     }
   }
@@ -365,18 +373,20 @@ bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, ui
   return false;
 }
 
-// Seven instructions a pixel within a byte; a byte's write, or the row's step, AH the
-// joint bits. The row steps left are in BX; the walk stops when they run out, CX then
-// the steps not taken.
+// Six instructions a pixel within a byte; a byte's write, or the row's step, AH the
+// joint bits. Each path ends with its addition to the decision value, whose flags the
+// JG at the top takes. The row steps left are in BX; the walk stops when they run out,
+// CX then the steps not taken.
 #define PLANAR16_FLAT_WALK                                                                     \
-  "1:\n\torb %%al, %%ah\n\ttestw %%dx, %%dx\n\tjg 3f\n"                                       \
-  "\taddw 6(%%si), %%dx\n\trorb $1, %%al\n\tjc 2f\n\tloop 1b\n\tjmp 5f\n"                    \
+  "\ttestw %%dx, %%dx\n"                                                                       \
+  "1:\n\tjg 3f\n\torb %%al, %%ah\n\trorb $1, %%al\n\tjc 2f\n"                                 \
+  "\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                                               \
   "2:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\txorb %%ah, %%ah\n\tincw %%di\n"  \
-  "\tloop 1b\n\tjmp 5f\n"                                                                    \
-  "3:\n\taddw 8(%%si), %%dx\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n"            \
+  "\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                                               \
+  "3:\n\torb %%al, %%ah\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n"                 \
   "\txorb %%ah, %%ah\n\trorb $1, %%al\n\tadcw $0, %%di\n\taddw 10(%%si), %%di\n"              \
-  "\tdecw %%bx\n\tjz 4f\n\tloop 1b\n\tjmp 5f\n"                                              \
-  "4:\n\tdecw %%cx\n"                                                                         \
+  "\tdecw %%bx\n\tjz 4f\n\taddw 8(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                        \
+  "4:\n\taddw 8(%%si), %%dx\n\tdecw %%cx\n"                                                    \
   "5:\n"
 
 bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
@@ -384,7 +394,7 @@ bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uin
   uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask, cx = walk.steps, bx = rows;
   if (cx > 0) {
     // No register is left for the segment: ES is kept in memory, without a push, so
-    // that the operands' stack offsets hold.
+    // that the stack offsets of the memory operands hold.
     uint16_t saved_es;
     asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_WALK "\tmovw %[saved], %%es"
                  : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), "+b"(bx), [saved] "=m"(saved_es)
@@ -392,6 +402,7 @@ bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uin
                  : "memory", "cc");
   }
   walk.steps = cx;
+  walk.moves = static_cast<uint16_t>(walk.moves - (rows - bx));
   walk.offset = di;
   walk.decision = static_cast<int16_t>(dx);
   walk.mask = static_cast<uint8_t>(ax);
