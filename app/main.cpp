@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "planar16/runner/output_file.hpp"
 #include "planar16/runner/runner.hpp"
 #if PLANAR16_VIEWER
 #include "planar16/viewer/view_command.hpp"
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
     return planar16::runner::kExitBadInput;
 #endif
   }
+  // The viewer leaves the signals to SDL, which makes them a request to quit.
+  planar16::runner::remove_temporary_files_on_signals();
   return planar16::runner::run_command_line(args, std::cin, std::cout, std::cerr);
 }

@@ -42,13 +42,14 @@ std::string hex5(uint64_t address) {
 DataUse data_use(const pc::Memory& memory, uint16_t code_segment) {
   constexpr uint16_t kFactsOffset = 0x110;
   constexpr uint8_t kStackPaint = 0xA5;
-  const auto data_segment = static_cast<uint16_t>(code_segment + memory.read16({code_segment, kFactsOffset}));
+  const uint16_t code_paragraphs = memory.read16({code_segment, kFactsOffset});
+  const auto data_segment = static_cast<uint16_t>(code_segment + code_paragraphs);
   auto at = [&](uint16_t offset) { return memory.read16({data_segment, offset}); };
-  const uint16_t stack_bottom = at(0), stack_top = at(2), heap_start = at(4), heap_end = at(6);
+  const uint16_t stack_bottom = at(0), stack_top = at(2);
   uint16_t lowest = stack_bottom;
   while (lowest < stack_top && memory.read8({data_segment, lowest}) == kStackPaint) ++lowest;
-  return {static_cast<uint16_t>(stack_top - lowest), static_cast<uint16_t>(stack_top - stack_bottom), at(8),
-          static_cast<uint16_t>(heap_end - heap_start)};
+  return {static_cast<uint16_t>(stack_top - lowest), static_cast<uint16_t>(stack_top - stack_bottom), stack_bottom,
+          uint32_t{code_paragraphs} * 16, memory.read16({code_segment, kFactsOffset + 2})};
 }
 
 ImageMachine::ImageMachine(const std::vector<uint8_t>& image, uint16_t block_paragraphs) {
@@ -116,6 +117,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   set_reg(UC_X86_REG_GS, kHostGs);
   for (const Kept& k : kKept) set_reg(k.id, k.value);
   set_reg(UC_X86_REG_ESP, uint32_t{kEspHighHalf} << 16 | sp);
+  set_reg(UC_X86_REG_EAX, entry_eax_);
+  set_reg(UC_X86_REG_EDX, entry_edx_);
   set_reg(UC_X86_REG_EFLAGS, 0x0002 | kDirectionFlag);
   set_reg(UC_X86_REG_CS, target.segment);
   set_reg(UC_X86_REG_IP, target.offset);
@@ -132,6 +135,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   }
   in_driver_ = false;
   r.cpu = machine_.read_registers();
+  r.eax = reg(UC_X86_REG_EAX);
+  r.edx = reg(UC_X86_REG_EDX);
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
   r.instructions = instructions_;
   if (!stopped.empty()) {
@@ -140,6 +145,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
     r.error = "did not return to the host: " + hex4(r.cpu.cs) + ":" + hex4(r.cpu.ip);
   } else if (reg(UC_X86_REG_ESP) >> 16 != kEspHighHalf) {
     r.error = "the upper half of ESP changed";
+  } else if ((r.eax ^ entry_eax_) >> 16 != 0 || (r.edx ^ entry_edx_) >> 16 != 0) {
+    r.error = "the upper half of EAX or EDX changed";
   } else if ((reg(UC_X86_REG_EFLAGS) & kDirectionFlag) == 0) {
     r.error = "the direction flag changed";
   } else if (r.cpu.ds != host_segment_ || r.cpu.es != host_segment_ || r.cpu.ss != host_segment_ ||
@@ -174,12 +181,13 @@ void ImageMachine::check_access(bool write, uint64_t address, int size) {
   }
   if (!in_a_segment) note((write ? "write at " : "read at ") + hex5(address) + " outside every segment's 64 KB");
   if (!write) return;
+  const uint64_t at = unicorn::Machine::wrapped(address), end = at + static_cast<uint64_t>(size) - 1;
   auto inside = [&](uint16_t segment, uint32_t paragraphs) {
     const uint64_t base = uint64_t{segment} << 4;
-    return address >= base && last < base + uint64_t{paragraphs} * 16;
+    return at >= base && end < base + uint64_t{paragraphs} * 16;
   };
   bool allowed = inside(code_segment_, block_paragraphs_) || inside(host_segment_, kHostParagraphs) ||
-                 (address >= kWindowsStart && last < kWindowsStart + kWindowsBytes);
+                 (at >= kWindowsStart && end < kWindowsStart + kWindowsBytes);
   for (auto [segment, paragraphs] : driver_blocks_) allowed |= inside(segment, paragraphs);
   if (!allowed) note("write at " + hex5(address) + " outside the image's block, its DOS blocks and the host's");
 }
@@ -209,10 +217,10 @@ void ImageMachine::serve_dos() {
     return;
   }
   if ((reg(UC_X86_REG_EFLAGS) & kCarryFlag) != 0) return;
-  switch (before.ax >> 8) {
-    case 0x48: driver_blocks_.emplace_back(cpu.ax, before.bx); break;
-    case 0x49: std::erase_if(driver_blocks_, [&](auto b) { return b.first == before.es; }); break;
-    case 0x4A:
+  switch (static_cast<DosFunction>(before.ax >> 8)) {
+    case DosFunction::allocate_memory: driver_blocks_.emplace_back(cpu.ax, before.bx); break;
+    case DosFunction::free_memory: std::erase_if(driver_blocks_, [&](auto b) { return b.first == before.es; }); break;
+    case DosFunction::resize_memory:
       if (before.es == code_segment_) block_paragraphs_ = before.bx;
       break;
     default: break;

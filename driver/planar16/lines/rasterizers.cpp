@@ -21,7 +21,7 @@ namespace planar16 {
 namespace {
 
 uint16_t byte_of(int16_t x, int16_t y) {
-  return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
+  return wrap_unsigned(row_start(y) + (static_cast<uint16_t>(x) >> 3));
 }
 
 // The pixel one column to the right or left.
@@ -188,7 +188,10 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
   for (size_t runs = 0;; ++runs) {
     if (runs == most) return false;
     const int32_t moves = min(walk.diagonal_run(), walk.left);
-    if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(walk, moves); !s.empty()) out.push_back(s);
+    if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(walk, moves); !s.empty()) {
+      if (out.full()) return false;  // a `most` past the room gives up as more runs would
+      out.push_back(s);
+    }
     walk.pass_run(moves);
     if (walk.left == 0) return true;
     // The step that ends the run leaves the minor coordinate where it is.

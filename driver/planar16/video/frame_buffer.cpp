@@ -6,12 +6,6 @@
 namespace planar16 {
 namespace {
 
-// Offsets of rows off the screen follow the same rule as RowTable, so any row
-// addresses some byte of its window.
-uint16_t row_offset(int16_t y) {
-  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : wrap_unsigned(y * kBytesPerRow);
-}
-
 void make_current(FrameBuffer& fb, uint16_t segment) {
   if (fb.current_window == segment) return;
   flush_video_writes(fb);
@@ -84,7 +78,8 @@ PixelAddress locate_pixel(FrameBuffer& fb, int16_t x, int16_t y) {
     fb.window_select = kWindowSelectB;
   }
   const auto column_byte = static_cast<uint16_t>(static_cast<uint16_t>(x) >> 3);
-  return {wrap_unsigned(row_offset(y) + column_byte), BitMask[x & 7]};
+  // Rows off the screen follow the same rule, so any row addresses some byte of its window.
+  return {wrap_unsigned(row_start(y) + column_byte), BitMask[x & 7]};
 }
 
 void select_window_a(FrameBuffer& fb) {

@@ -1,25 +1,12 @@
 // The C++ side of the shared entry: the registers the host came with are in rm_host;
 // the operation runs through the driver's own gate, with the calling frame read from
 // the host's stack, and the result goes back into rm_host's AX and DX.
-#include <cstddef>
-#include <new>
-
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/entry/state_map.hpp"
+#include "planar16/realmode/host_registers.hpp"
 #include "planar16/realmode/platform.hpp"
 #include "planar16/realmode/runtime.hpp"
-
-namespace planar16::realmode {
-
-// The host's registers as the shared entry keeps them (its H_ offsets).
-struct HostRegisters {
-  uint32_t eax, ebx, ecx, edx, esi, edi, ebp, esp, eflags;
-  uint16_t ds, es, fs, gs, ss, cs, gate;
-};
-static_assert(offsetof(HostRegisters, eflags) == 32 && offsetof(HostRegisters, ds) == 36 &&
-              offsetof(HostRegisters, gate) == 48 && sizeof(HostRegisters) == 52);
-
-}  // namespace planar16::realmode
 
 extern "C" {
 extern planar16::realmode::HostRegisters rm_host;
@@ -38,7 +25,6 @@ constinit Int21Dos dos;
 constinit Int10Bios bios;
 constinit PortAdapter adapter;
 
-alignas(Driver) unsigned char driver_storage[sizeof(Driver)];
 Driver* driver;  // made at the first handshake (.bss is clear by then)
 // Tells a harness where the drawing state is; kept though nothing here reads it.
 [[gnu::used]] constinit StateMap state_map;
@@ -68,10 +54,10 @@ void check_stack_guard() {
 void rm_dispatch() {
   using namespace planar16;
   using namespace planar16::realmode;
-  reset_heap();
   if (driver == nullptr) {
     const auto resident = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__resident_paragraphs));
-    driver = new (driver_storage) Driver(Platform{memory, dos, bios, adapter}, resident);
+    static Driver made(Platform{memory, dos, bios, adapter}, resident);
+    driver = &made;
     fill_state_map(*driver);
   }
   HostRegisters& h = rm_host;

@@ -1,7 +1,5 @@
 #include "planar16/realmode/platform.hpp"
 
-#include <cstddef>
-
 namespace planar16::realmode {
 namespace {
 
@@ -69,7 +67,7 @@ void SegmentMemory::write_block(FarAddress at, Span<const uint8_t> bytes) {
 }
 
 DosAllocation Int21Dos::allocate_memory(uint16_t paragraphs) {
-  uint16_t ax = 0x4800, bx = paragraphs;
+  uint16_t ax = dos_ax(DosFunction::allocate_memory), bx = paragraphs;
   bool failed;
   asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+b"(bx) : : "memory");
   if (failed) return {static_cast<DosError>(ax), 0, bx};
@@ -77,7 +75,7 @@ DosAllocation Int21Dos::allocate_memory(uint16_t paragraphs) {
 }
 
 DosError Int21Dos::free_memory(uint16_t segment) {
-  uint16_t ax = 0x4900;
+  uint16_t ax = dos_ax(DosFunction::free_memory);
   bool failed;
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
                : "=@ccc"(failed), "+a"(ax)
@@ -87,7 +85,7 @@ DosError Int21Dos::free_memory(uint16_t segment) {
 }
 
 DosResize Int21Dos::resize_memory(uint16_t segment, uint16_t paragraphs) {
-  uint16_t ax = 0x4A00, bx = paragraphs;
+  uint16_t ax = dos_ax(DosFunction::resize_memory), bx = paragraphs;
   bool failed;
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
                : "=@ccc"(failed), "+a"(ax), "+b"(bx)
@@ -98,7 +96,7 @@ DosResize Int21Dos::resize_memory(uint16_t segment, uint16_t paragraphs) {
 }
 
 void Int21Dos::display_string(FarAddress text) {
-  uint16_t ax = 0x0900;
+  uint16_t ax = dos_ax(DosFunction::display_string);
   asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
                : "+a"(ax)
                : [seg] "r"(text.segment), "d"(text.offset)
@@ -226,9 +224,9 @@ struct RowLoop {
   uint16_t rows;
   uint8_t first, whole_byte, last, has_first, has_last;
 };
-static_assert(offsetof(RowLoop, stride) == 2 && offsetof(RowLoop, rows) == 4 && offsetof(RowLoop, first) == 6 &&
-              offsetof(RowLoop, whole_byte) == 7 && offsetof(RowLoop, last) == 8 && offsetof(RowLoop, has_first) == 9 &&
-              offsetof(RowLoop, has_last) == 10);
+static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 && __builtin_offsetof(RowLoop, first) == 6 &&
+              __builtin_offsetof(RowLoop, whole_byte) == 7 && __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
+              __builtin_offsetof(RowLoop, has_last) == 10);
 
 #define PLANAR16_ROWS(op)                                                                      \
   "pushw %%es\n\tmovw %%dx, %%es\n"                                                        \
@@ -325,12 +323,13 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 
 // The walks with the window in ES, the walk's values in its block that SI points to,
 // the offset in DI, the mask in AL, the decision value in DX and the steps to take in
-// CX. A latch-loading read is CMP with the byte, which changes no register.
-static_assert(offsetof(ScreenWalk, offset) == 0 && offsetof(ScreenWalk, steps) == 2 &&
-              offsetof(ScreenWalk, decision) == 4 && offsetof(ScreenWalk, straight) == 6 &&
-              offsetof(ScreenWalk, diagonal) == 8 && offsetof(ScreenWalk, row_step) == 10 &&
-              offsetof(ScreenWalk, mask) == 12 && offsetof(ScreenWalk, aside) == 13 &&
-              offsetof(ScreenWalk, moves) == 14);
+// CX. A latch-loading read is a CMP with the byte (which changes no register) or a
+// MOV into AH.
+static_assert(__builtin_offsetof(ScreenWalk, offset) == 0 && __builtin_offsetof(ScreenWalk, steps) == 2 &&
+              __builtin_offsetof(ScreenWalk, decision) == 4 && __builtin_offsetof(ScreenWalk, straight) == 6 &&
+              __builtin_offsetof(ScreenWalk, diagonal) == 8 && __builtin_offsetof(ScreenWalk, row_step) == 10 &&
+              __builtin_offsetof(ScreenWalk, mask) == 12 && __builtin_offsetof(ScreenWalk, aside) == 13 &&
+              __builtin_offsetof(ScreenWalk, moves) == 14);
 
 // Six instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
 // into the offset. The row step (in BX) is an LEA, which keeps the flags of the last
@@ -413,7 +412,7 @@ bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uin
 
 // The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
 // (its offset and data from DS:SI, the latch read and the write through GS).
-static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
+static_assert(sizeof(MaskedWrite) == 4 && __builtin_offsetof(MaskedWrite, data) == 2);
 void PortAdapter::masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
   if (writes.empty()) return;
   load_gs(segment);
@@ -433,7 +432,7 @@ void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8
     write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);
     write_port(kGraphicsDataPort, static_cast<uint8_t>(map));
     load_gs(segment);
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       const uint8_t value = *gs_byte(static_cast<uint16_t>(offset + i));
       out[i] = map == 3 ? value : static_cast<uint8_t>(out[i] | value);
     }

@@ -6,8 +6,8 @@
 // DS = ES = SS = the driver's data segment and knows nothing of FS and GS, so every
 // access through them is volatile and every segment load is ordered by a memory
 // clobber.
-#include <cstdint>
 #include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 
 #include "planar16/platform/dos.hpp"
 #include "planar16/platform/memory.hpp"

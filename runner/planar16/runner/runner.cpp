@@ -15,6 +15,7 @@
 #include "planar16/host/host.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/operation_help.hpp"
+#include "planar16/runner/planes_command.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
 #ifndef PLANAR16_IMAGES
@@ -29,6 +30,7 @@ namespace planar16::runner {
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
        planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
+       planar16 planes FILE --png OUT   (a planes file as a PNG; planar16 planes --help)
        planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
@@ -41,7 +43,8 @@ options:
                         plane 0 first
   --request N           host_request word of the handshake (default A55Ah)
   --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
-                        (default: what a 640 KB machine leaves)
+                        once its block has its resident size (default: what a 640 KB
+                        machine leaves)
   --image FILE          load FILE, a driver image of real x86 code (planar16.drv),
                         instead of the built-in driver, and run it on Unicorn's x86:
                         the same calls, prints and files
@@ -66,8 +69,9 @@ arguments:
   {HH HH}  [w w]        bytes, or little-endian words, placed as they are
   @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
 
-exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault,
-             3 an output (standard output, --png, --planes) failed at the end
+exit status: 0 every line ran, 2 bad command line or script line, or a handshake
+             the driver refused, 1 internal fault, 3 an output (standard output,
+             --png, --planes) failed at the end
 )";
 
 namespace {
@@ -102,19 +106,21 @@ std::string line_prefix(const std::string& script, int line) {
 }
 
 // Runs the lines until the end or the first that fails; returns the exit status.
-int run_lines(std::string_view text, const std::string& name, Executor& executor, std::ostream& err) {
+int run_lines(std::string_view text, const RunOptions& options, const pc::EmulatedAdapter& adapter,
+              Executor& executor, std::ostream& err) {
   ScriptLines lines(text);
   int number = 0;
   try {
     for (std::string_view line; lines.next(line);) {
       number = lines.number();
+      if (options.before_line) options.before_line(number, adapter);
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
     }
     number = 0;  // the closing handshake belongs to no line
     executor.finish();
   } catch (...) {
     const LineFailure failure = line_failure(std::current_exception());
-    err << line_prefix(name, number) << failure.message << '\n';
+    err << line_prefix(options.script_name, number) << failure.message << '\n';
     return failure.status;
   }
   return kExitOk;
@@ -128,6 +134,8 @@ LineFailure line_failure(std::exception_ptr thrown) {
   } catch (const ScriptError& e) {
     return {kExitBadInput, e.what()};
   } catch (const OutputFileError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const SetUpError& e) {
     return {kExitBadInput, e.what()};
   } catch (const std::bad_alloc&) {
     // What a line holds is bounded by its length, so only a line too long for the
@@ -323,7 +331,7 @@ int run_script_text(std::string_view text, const RunOptions& options, std::ostre
   }
   host->pc().dos().set_output([&out](std::string_view t) { out << t; });
   Executor executor(*host, options.request, out, files);
-  const int status = run_lines(text, options.script_name, executor, err);
+  const int status = run_lines(text, options, host->pc().adapter(), executor, err);
   const bool files_written = write_screen_files(host->pc().adapter(), options, files, err);
   const bool results_written = flush_results(out, err);
   if (status != kExitOk) return status;
@@ -372,7 +380,7 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 2> kCommands = {"run", "view"};
+  static constexpr std::array<std::string_view, 3> kCommands = {"run", "view", "planes"};
   return suggestion(first, kCommands);
 }
 
@@ -422,6 +430,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     out << help_text();
     return kExitOk;
   }
+  if (args[0] == "planes") return planes_command_line(args.subspan(1), out, err);
   if (args[0] != "run") {
     err << "planar16: unknown command " << quoted(args[0]) << command_hint(args) << '\n' << kUsage;
     return kExitBadInput;

@@ -10,7 +10,8 @@
 // line (a script that cannot be read, an output path that cannot be written or that
 // would overwrite the script or another output among them, found before anything
 // runs) or a bad script line (`SCRIPT:LINE: message` on the error stream, nothing after that
-// line runs; a `.png` line whose file cannot be written is one); 1 for an internal
+// line runs; a `.png` line whose file cannot be written is one; so is a handshake the
+// driver refused, or one that leaves less than --free-paragraphs); 1 for an internal
 // fault; 3 when the run itself went well but an output failed at its end: the --png or
 // --planes file (the disk full, a file-size limit) or standard output. In every case
 // the --png and --planes files show the screen as it stood when the run stopped, and
@@ -18,6 +19,7 @@
 // bad line or a fault; its message is printed all the same.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -26,6 +28,7 @@
 #include <string_view>
 
 #include "planar16/entry/image.hpp"
+#include "planar16/pc/vga.hpp"
 #include "planar16/runner/output_file.hpp"
 
 namespace planar16::runner {
@@ -45,6 +48,9 @@ struct RunOptions {
   std::optional<std::string> image_path;  // an image of real x86 code, run on Unicorn
   bool quiet = false;            // no "wrote FILE" notes
   FileWriter* files = nullptr;  // where the files go; none: disk_files()
+  // Called before each script line runs, with its number and the screen as it stands:
+  // for a host that shows how far a long run has gone.
+  std::function<void(int line, const pc::EmulatedAdapter& adapter)> before_line;
 };
 
 // What a script line that failed gives: the exit status and the message printed after
