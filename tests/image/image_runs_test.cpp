@@ -173,7 +173,8 @@ TEST(Image, FreeParagraphsAreLeftOnceTheBlockHasItsResidentSize) {
 // A handshake the driver refused (here an image whose resident size is more than the
 // PC has) is a set-up that cannot run: status 2, the handshake printed and nothing
 // after it. So is --free-paragraphs asking for more than is left once the block has
-// grown.
+// grown (31000: less than is free before the block grows by the image's .bss and stack,
+// more than after).
 TEST(Image, RefusedHandshakeEndsTheRunWithStatusTwo) {
   std::vector<uint8_t> bytes = file_bytes(PLANAR16_IMAGE_FILE);
   // driver_entry's stub keeps the host's registers, then loads BX with the resident size.
