@@ -47,7 +47,8 @@ void print_call(const planar16::fuzz::DecodedCall& call, const char* took) {
 class SlowCallCheck final : public planar16::fuzz::CallObserver {
  public:
   // total(): the instructions the image has run so far, when it runs on Unicorn.
-  explicit SlowCallCheck(std::function<uint64_t()> total = {}) : total_(std::move(total)), before_(total_ ? total_() : 0) {}
+  explicit SlowCallCheck(std::function<uint64_t()> total = {})
+      : total_(std::move(total)), before_(total_ ? total_() : 0) {}
 
   void after_call(const planar16::fuzz::DecodedCall& call) override {
     char took[64];

@@ -46,7 +46,8 @@ uint64_t most_instructions(std::string_view script) {
 
 // In contract, every call keeps to its bound.
 enum class Contract { in, out };
-void expect_same_run(const std::string& script, const std::string& what, Contract contract, uint64_t most = kMostInstructions) {
+void expect_same_run(const std::string& script, const std::string& what, Contract contract,
+                     uint64_t most = kMostInstructions) {
   const ScriptRun native = run_script(script, kNative);
   const ScriptRun image = run_script(script, the_image());
   for (const CallCost& call : contract == Contract::in ? image.calls : std::vector<CallCost>{}) {

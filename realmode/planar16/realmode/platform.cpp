@@ -224,8 +224,9 @@ struct RowLoop {
   uint16_t rows;
   uint8_t first, whole_byte, last, has_first, has_last;
 };
-static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 && __builtin_offsetof(RowLoop, first) == 6 &&
-              __builtin_offsetof(RowLoop, whole_byte) == 7 && __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
+static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 &&
+              __builtin_offsetof(RowLoop, first) == 6 && __builtin_offsetof(RowLoop, whole_byte) == 7 &&
+              __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
               __builtin_offsetof(RowLoop, has_last) == 10);
 
 #define PLANAR16_ROWS(op)                                                                      \
