@@ -5,8 +5,9 @@
 //
 // The byte operations are all an adapter must provide. The run operations are the same
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
-// whole run in a tight loop; their default bodies are the plain byte loops, and an
-// adapter that overrides them must keep exactly that behaviour.
+// whole run in a tight loop; their default bodies are the plain byte loops (the walks
+// hand theirs to masked_write_list in batches), and an adapter that overrides them must
+// keep exactly that behaviour.
 #include "planar16/base/array.hpp"
 #include "planar16/base/span.hpp"
 #include "planar16/base/types.hpp"
@@ -112,11 +113,13 @@ class VideoAdapter {
     }
   }
   // The walks write each pixel, or each byte of a flat walk's row with the joint bits
-  // of its pixels there, as a read, then a write, at its offset. Each stops after `rows`
-  // row steps, the pixel at hand not yet written, and returns true, or writes the last
-  // pixel when no steps are left first and returns false.
+  // of its pixels there, as a read, then a write, at its offset. Each goes on until it
+  // has taken `rows` row steps, when it returns true with the pixel at hand not yet
+  // written, or has no steps left, when it writes that last pixel and returns false
+  // (the first when both).
   //
-  // A steep walk: one pixel a row, the minor coordinate moving aside.
+  // A steep walk: one pixel a row, every step a row step, the minor coordinate moving
+  // aside.
   // The walk goes in a local: a write to the batch could otherwise be taken to change it.
   virtual bool masked_write_steep_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
     ScreenWalk walk = at;
