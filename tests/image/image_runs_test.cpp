@@ -30,8 +30,8 @@ struct OverTheBound {
   uint64_t most;
 };
 constexpr OverTheBound OverTheBoundCalls[] = {
-    {"in_contract_stroke_text", 5'300'000},
-    {"in_contract_stroke_text_scale_4", 5'400'000},
+    {"in_contract_stroke_text", 4'600'000},
+    {"in_contract_stroke_text_scale_4", 4'700'000},
     {"in_contract_thick_line_diagonal_band", 10'500'000},
     {"in_contract_thick_line_diagonal_band_screen_clip", 13'000'000},
     {"in_contract_thick_line_widest_45_degrees_screen_clip", 30'500'000},

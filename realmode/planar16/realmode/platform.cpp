@@ -373,41 +373,78 @@ bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, ui
   return false;
 }
 
-// Six instructions a pixel within a byte; a byte's write, or the row's step, AH the
-// joint bits. Each path ends with its addition to the decision value, whose flags the
-// JG at the top takes. The row steps left are in BX; the walk stops when they run out,
-// CX then the steps not taken.
-#define PLANAR16_FLAT_WALK                                                                     \
+// A flat walk a row at a time, CX rows, with the decision value less one in DX, so that
+// "the value is positive" is its sign clear, which ROR leaves as it is; the row step in
+// BX, AH the joint bits. Five instructions a pixel within a row and byte, nine for the
+// row's write and step; a row of one pixel takes nine in all.
+#define PLANAR16_FLAT_ROWS                                                                     \
   "\ttestw %%dx, %%dx\n"                                                                       \
-  "1:\n\tjg 3f\n\torb %%al, %%ah\n\trorb $1, %%al\n\tjc 2f\n"                                 \
-  "\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                                               \
-  "2:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\txorb %%ah, %%ah\n\tincw %%di\n"  \
-  "\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                                               \
-  "3:\n\torb %%al, %%ah\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n"                 \
-  "\txorb %%ah, %%ah\n\trorb $1, %%al\n\tadcw $0, %%di\n\taddw 10(%%si), %%di\n"              \
-  "\tdecw %%bx\n\tjz 4f\n\taddw 8(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                        \
-  "4:\n\taddw 8(%%si), %%dx\n\tdecw %%cx\n"                                                    \
+  "1:\n\tmovb %%al, %%ah\n\tjns 3f\n"                                                          \
+  "2:\n\trorb $1, %%al\n\tjc 4f\n\torb %%al, %%ah\n\taddw 6(%%si), %%dx\n\tjs 2b\n"           \
+  "3:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\trorb $1, %%al\n\tadcw $0, %%di\n"  \
+  "\tleaw (%%bx,%%di), %%di\n\taddw 8(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                       \
+  "4:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\tincw %%di\n\tmovb %%al, %%ah\n"    \
+  "\taddw 6(%%si), %%dx\n\tjs 2b\n\tjmp 3b\n"                                                  \
   "5:\n"
 
+namespace {
+
+// The column of a pixel from its byte's offset and bit.
+unsigned column_of(uint16_t offset, uint8_t mask) {
+  return (offset & 127u) * 8 + static_cast<unsigned>(__builtin_clz(mask)) - 24;
+}
+
+// The pixels of a row from the one with bit `mask` to the n-th after it, as a span's
+// bytes: the joint bits of a flat walk's last row in each of its bytes.
+SpanBytes row_from(uint8_t mask, unsigned n) {
+  SpanBytes span;
+  span.whole_byte = 0xFF;
+  const unsigned k = static_cast<unsigned>(__builtin_clz(mask)) - 24, last = k + n;
+  if (last <= 7) {
+    span.has_first = true;
+    span.first = static_cast<uint8_t>((0xFFu >> k) & (0xFFu << (7 - last)));
+    return span;
+  }
+  unsigned from = 0;
+  if (k != 0) {
+    span.has_first = true;
+    span.first = static_cast<uint8_t>(0xFFu >> k);
+    from = 8;
+  }
+  const unsigned rest = last - from + 1;
+  span.whole = static_cast<uint16_t>(rest / 8);
+  span.has_last = rest % 8 != 0;
+  span.last = static_cast<uint8_t>(0xFFu << (8 - rest % 8));
+  return span;
+}
+
+}  // namespace
+
 bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
-  if (rows == 0) return true;
-  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask, cx = walk.steps, bx = rows;
+  const bool stopped = rows <= walk.moves;
+  uint16_t cx = stopped ? rows : walk.moves;
+  const unsigned first_column = column_of(walk.offset, walk.mask);
+  walk.moves = static_cast<uint16_t>(walk.moves - cx);
+  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision - 1), ax = walk.mask;
   if (cx > 0) {
     // No register is left for the segment: ES is kept in memory, without a push, so
     // that the stack offsets of the memory operands hold.
     uint16_t saved_es;
-    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_WALK "\tmovw %[saved], %%es"
-                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), "+b"(bx), [saved] "=m"(saved_es)
-                 : [seg] "m"(segment), "S"(&walk)
+    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_ROWS "\tmovw %[saved], %%es"
+                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                 : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                  : "memory", "cc");
   }
-  walk.steps = cx;
-  walk.moves = static_cast<uint16_t>(walk.moves - (rows - bx));
   walk.offset = di;
-  walk.decision = static_cast<int16_t>(dx);
+  walk.decision = static_cast<int16_t>(dx + 1);
   walk.mask = static_cast<uint8_t>(ax);
-  if (bx == 0) return true;  // joint is empty after a row step
-  write_memory_after_read(segment, walk.offset, static_cast<uint8_t>((ax >> 8) | ax));
+  walk.steps = static_cast<uint16_t>(walk.steps - (column_of(walk.offset, walk.mask) - first_column));
+  if (stopped) return true;
+  // The last row, from the pixel at hand to the walk's end; its value steps as the
+  // walk's would.
+  masked_write_rows(segment, walk.offset, 0, 1, row_from(walk.mask, walk.steps));
+  walk.decision = static_cast<int16_t>(walk.decision + walk.steps * walk.straight);
+  walk.steps = 0;
   return false;
 }
 
