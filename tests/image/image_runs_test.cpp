@@ -159,11 +159,7 @@ TEST(Image, FreeParagraphsAreLeftOnceTheBlockHasItsResidentSize) {
     EXPECT_EQ(without_resident_size(image), without_resident_size(native)) << free;
     for (const Driven& driven : {kNative, the_image()}) {
       host::HostOptions options{.free_paragraphs = free, .image = driven.image};
-      if (driven.on_unicorn) {
-        options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-          return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-        };
-      }
+      if (driven.on_unicorn) options.processor = unicorn::image_processor();
       host::Host host(options);
       ASSERT_NE(host.handshake(kRequestColourCount).call.word(), 0) << free;
       EXPECT_EQ(host.pc().dos().largest_free(), free) << (driven.on_unicorn ? "the image" : "native");
@@ -174,8 +170,7 @@ TEST(Image, FreeParagraphsAreLeftOnceTheBlockHasItsResidentSize) {
 // A handshake the driver refused (here an image whose resident size is more than the
 // PC has) is a set-up that cannot run: status 2, the handshake printed and nothing
 // after it. So is --free-paragraphs asking for more than is left once the block has
-// grown (31000: less than is free before the block grows by the image's .bss and stack,
-// more than after).
+// grown.
 TEST(Image, RefusedHandshakeEndsTheRunWithStatusTwo) {
   std::vector<uint8_t> bytes = file_bytes(PLANAR16_IMAGE_FILE);
   // driver_entry's stub keeps the host's registers, then loads BX with the resident size.
