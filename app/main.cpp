@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/runner.hpp"
 #if PLANAR16_VIEWER
 #include "planar16/viewer/view_command.hpp"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     std::cerr << "planar16: this build has no viewer: it needs SDL2 (Debian: libsdl2-dev) when CMake configures it\n";
     return planar16::runner::kExitBadInput;
 #endif
+  }
+  if (!args.empty() && args[0] == "capture") {
+    return planar16::runner::capture_command_line(std::span(args).subspan(1), std::cout, std::cerr);
   }
   return planar16::runner::run_command_line(args, std::cin, std::cout, std::cerr);
 }

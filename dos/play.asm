@@ -23,6 +23,7 @@ DRIVER_PARAGRAPHS  equ 2800h    ; 160 KB for the image and what it keeps residen
 AREA_PARAGRAPHS    equ 1000h    ; 64 KB each for the call file and the record area
 CALL_FILE_LIMIT    equ 0FFF0h
 GET_SCRATCH_BUFFER equ 4
+LEAVE_GRAPHICS     equ 1
 HANDSHAKE          equ 0FEh
 END_OF_CALLS       equ 0FFh
 NO_FAULT           equ 0FFFFh
@@ -72,6 +73,7 @@ start:
         call load_calls
         call play_calls
         call write_planes
+        call leave_graphics
         mov ax, 0003h                   ; back to text for whoever looks
         int 10h
         mov ax, 4C00h
@@ -317,13 +319,8 @@ push_item:
         push si
         push cs
         pop ds
-        les bx, [interface_block + 2]
-        mov ax, [es:bx + 2 * GET_SCRATCH_BUFFER]
-        mov [entry], ax
-        mov [entry + 2], es
-        push cs
-        pop es
-        call far [entry]
+        mov bx, 2 * GET_SCRATCH_BUFFER
+        call call_slot
         pop si
         pop ds
         push dx
@@ -350,6 +347,28 @@ check_stack:
         jmp [cs:check_return]
 
 check_return dw 0
+
+; leave_graphics once the planes are written, as a host ends its drawing (a capturing
+; image then writes out what it holds); not after a handshake that failed.
+leave_graphics:
+        cmp word [interface_block], 13
+        jne .done
+        mov bx, 2 * LEAVE_GRAPHICS
+        call call_slot
+.done:
+        ret
+
+; The operation of a slot that takes no parameters, BX = the slot's offset in the
+; OperationTable; DS = CS. Returns what it returns in DX:AX.
+call_slot:
+        les si, [interface_block + 2]
+        mov ax, [es:si + bx]
+        mov [entry], ax
+        mov [entry + 2], es
+        push cs
+        pop es
+        call far [entry]
+        ret
 
 ; PLANES.BIN: each plane through read map select, 64 KB from A000h then from B000h,
 ; 32 KB per DOS write; then REPORT.BIN.

@@ -8,6 +8,9 @@
 #include "planar16/entry/state_map.hpp"
 #include "planar16/realmode/platform.hpp"
 #include "planar16/realmode/runtime.hpp"
+#if PLANAR16_CAPTURE
+#include "planar16/realmode/capture/capture.hpp"
+#endif
 
 namespace planar16::realmode {
 
@@ -88,7 +91,11 @@ void rm_dispatch() {
   cpu.ds = h.ds;
   cpu.es = h.es;
   cpu.ss = h.ss;
+#if PLANAR16_CAPTURE
+  capture_gate(*driver, cpu, h.gate);
+#else
   driver->execute_gate(cpu, h.gate);
+#endif
   h.eax = with_low_word(h.eax, cpu.ax);
   h.edx = with_low_word(h.edx, cpu.dx);
   check_stack_guard();

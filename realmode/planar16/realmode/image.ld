@@ -41,7 +41,10 @@ SECTIONS
   __stack_bottom = __stack_top - STACK_BYTES;
   __stack_size = STACK_BYTES;
   __heap_end = __stack_bottom;
-  __resident_paragraphs = __code_paragraphs + __stack_top / 16;
+  /* The capturing image's link gives its buffer's paragraphs: the buffer lies above
+     the data segment, in the resident block. */
+  __resident_paragraphs = __code_paragraphs + __stack_top / 16 +
+                          (DEFINED(__capture_paragraphs) ? __capture_paragraphs : 0);
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors .dtors.*) }
 }

@@ -29,6 +29,7 @@ namespace planar16::runner {
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
        planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
+       planar16 capture CAPTURE.BIN [-o SCRIPT]   (planar16c.drv's capture as a script)
        planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
@@ -372,7 +373,7 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 2> kCommands = {"run", "view"};
+  static constexpr std::array<std::string_view, 3> kCommands = {"run", "view", "capture"};
   return suggestion(first, kCommands);
 }
 

@@ -1,0 +1,197 @@
+#include "planar16/realmode/capture/capture.hpp"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "planar16/entry/capture_format.hpp"
+#include "planar16/entry/frame.hpp"
+#include "planar16/entry/image.hpp"
+#include "planar16/entry/operation_table.hpp"
+#include "planar16/entry/record_extent.hpp"
+#include "planar16/realmode/capture/dos_file.hpp"
+
+// The buffer's paragraphs (given to the link) and the top of the data segment, above
+// which the buffer lies.
+extern "C" char __capture_paragraphs[], __stack_top[];
+
+namespace planar16::realmode {
+namespace {
+
+constexpr uint16_t kLeaveGraphics = 1;
+constexpr std::string_view kPathVariable = "PLANAR16_CAPTURE=";
+constexpr std::string_view kDefaultPath = "CAPTURE.BIN";
+constexpr uint16_t kPathBytes = 128;          // a DOS path with its NUL
+constexpr uint16_t kEnvironmentBytes = 0x8000;  // the most an environment holds
+constexpr uint16_t kEnvironmentOffset = 0x2C;   // in the PSP
+constexpr uint16_t kChunkBytes = 64;            // copied at a time through the driver's stack
+
+constexpr char kDiskFull[] = "planar16: capturing stopped: the disk is full\r\n$";
+constexpr char kRefused[] = "planar16: capturing stopped: DOS cannot write the capture file\r\n$";
+constexpr char kPathTooLong[] = "planar16: capturing stopped: the path in PLANAR16_CAPTURE is too long\r\n$";
+
+struct CaptureState {
+  bool started;         // the path is known and the magic is in the buffer
+  bool file_made;       // later writes append
+  const char* stopped;  // why capturing stopped, or null while it goes on
+  bool told;            // the line that says so has been printed
+  uint16_t used;        // bytes in the buffer
+  char path[kPathBytes];
+};
+constinit CaptureState capture{};  // .bss, cleared by the first handshake
+
+uint16_t linker_value(const char* symbol) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol)); }
+uint16_t buffer_segment() { return static_cast<uint16_t>(data_segment() + linker_value(__stack_top) / 16); }
+uint16_t buffer_bytes() { return static_cast<uint16_t>(linker_value(__capture_paragraphs) * 16); }
+
+void flush() {
+  const uint16_t count = capture.used;
+  capture.used = 0;
+  if (count == 0 || capture.stopped != nullptr) return;
+  const FileWrite outcome = write_file(capture.path, !capture.file_made, {buffer_segment(), 0}, count);
+  capture.file_made = true;
+  if (outcome == FileWrite::disk_full) capture.stopped = kDiskFull;
+  if (outcome == FileWrite::refused) capture.stopped = kRefused;
+}
+
+// Bytes of the driver's data into the buffer, written out each time it fills.
+void put(RealModeMemory& m, std::span<const uint8_t> bytes) {
+  while (!bytes.empty() && capture.stopped == nullptr) {
+    const uint16_t room = static_cast<uint16_t>(buffer_bytes() - capture.used);
+    const size_t n = bytes.size() < room ? bytes.size() : room;
+    m.write_block({buffer_segment(), capture.used}, bytes.first(n));
+    capture.used = static_cast<uint16_t>(capture.used + n);
+    bytes = bytes.subspan(n);
+    if (capture.used == buffer_bytes()) flush();
+  }
+}
+
+void put_byte(RealModeMemory& m, uint8_t b) { put(m, std::span(&b, 1)); }
+
+void put_word(RealModeMemory& m, uint16_t w) {
+  const std::array<uint8_t, 2> bytes{static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
+  put(m, bytes);
+}
+
+// `count` bytes of host memory from `from` on, as a far pointer walks them.
+void put_far(RealModeMemory& m, FarAddress from, uint16_t count) {
+  std::array<uint8_t, kChunkBytes> chunk;
+  while (count > 0) {
+    const uint16_t n = count < kChunkBytes ? count : kChunkBytes;
+    m.read_block(from, std::span(chunk).first(n));
+    put(m, std::span(chunk).first(n));
+    from = from.plus(n);
+    count = static_cast<uint16_t>(count - n);
+  }
+}
+
+void put_record(RealModeMemory& m, FarAddress at, uint16_t count) {
+  put_word(m, at.offset);
+  put_word(m, at.segment);
+  put_word(m, count);
+  put_far(m, at, count);
+}
+
+// Where the value of PLANAR16_CAPTURE begins in the environment, or 0 when it has none
+// (an environment is strings "NAME=value", ended by an empty one).
+uint16_t variable_value(const RealModeMemory& m, uint16_t environment) {
+  uint16_t at = 0;
+  while (at < kEnvironmentBytes && m.read8({environment, at}) != 0) {
+    uint16_t i = 0;
+    while (i < kPathVariable.size() && m.read8({environment, static_cast<uint16_t>(at + i)}) == kPathVariable[i]) ++i;
+    if (i == kPathVariable.size()) return static_cast<uint16_t>(at + i);
+    while (at < kEnvironmentBytes && m.read8({environment, at}) != 0) ++at;
+    ++at;
+  }
+  return 0;
+}
+
+// The path PLANAR16_CAPTURE gives, else CAPTURE.BIN; false when the given one does not
+// fit.
+bool find_path(const RealModeMemory& m) {
+  const uint16_t environment = m.read16({program_segment(), kEnvironmentOffset});
+  const uint16_t value = environment == 0 ? 0 : variable_value(m, environment);
+  if (value == 0 || m.read8({environment, value}) == 0) {
+    kDefaultPath.copy(capture.path, kDefaultPath.size());
+    return true;
+  }
+  for (uint16_t n = 0; n < kPathBytes; ++n) {
+    capture.path[n] = static_cast<char>(m.read8({environment, static_cast<uint16_t>(value + n)}));
+    if (capture.path[n] == 0) return true;
+  }
+  return false;
+}
+
+void start(RealModeMemory& m) {
+  capture.started = true;
+  if (!find_path(m)) {
+    capture.stopped = kPathTooLong;
+    return;
+  }
+  put(m, kCaptureMagic);
+}
+
+// Once the driver's mode is off, so that the line cannot draw over the screen.
+void tell_once(Driver& d) {
+  if (capture.stopped == nullptr || capture.told || d.graphics.graphics_active != 0) return;
+  capture.told = true;
+  d.platform.dos.display_string({data_segment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(capture.stopped))});
+}
+
+struct Output {
+  FarAddress at;
+  uint16_t bytes;
+};
+
+}  // namespace
+
+void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
+  RealModeMemory& m = d.platform.memory;
+  if (!capture.started) start(m);
+  if (capture.stopped != nullptr) {
+    d.execute_gate(cpu, gate);
+    tell_once(d);
+    return;
+  }
+  const bool handshake = gate == kDriverEntryGate;
+  const OperationInfo& op = OperationTable[handshake ? 0 : gate];
+  const uint8_t pushed = handshake ? 4 : op.bytes;
+  CpuState before = cpu;
+  const Frame f(m, before, pushed);
+  const FarAddress scratch = d.graphics.scratch_start;
+  for (uint16_t w : {gate, cpu.ss, cpu.sp, scratch.offset, scratch.segment, uint16_t{pushed}}) put_word(m, w);
+  put_far(m, {cpu.ss, static_cast<uint16_t>(cpu.sp + 4)}, pushed);
+
+  std::array<Output, kMaxParams> outputs;
+  uint8_t output_count = 0;
+  if (handshake) {
+    const FarAddress block = f.far_address(0);
+    put_byte(m, 1);
+    put_record(m, block, kCaptureBlockBytes);
+    outputs[output_count++] = {block, kCaptureBlockBytes};
+  } else {
+    uint8_t inputs = 0;
+    for (int i = 0; i < op.param_count; ++i) inputs += is_far(op.params[i].kind) && !is_output(op.params[i].kind);
+    put_byte(m, inputs);
+    for (int i = 0; i < op.param_count; ++i) {
+      const Param kind = op.params[i].kind;
+      if (!is_far(kind)) continue;
+      const FarAddress at = f.far_address(op.first_word(i));
+      if (is_output(kind)) {
+        outputs[output_count++] = {at, output_bytes(kind)};
+      } else {
+        const bool in_scratch = at == scratch && scratch != FarAddress{};
+        put_record(m, at, in_scratch ? 0 : static_cast<uint16_t>(record_extent(op, f, i, m)));
+      }
+    }
+  }
+  d.execute_gate(cpu, gate);
+  put_word(m, cpu.ax);
+  put_word(m, cpu.dx);
+  put_byte(m, output_count);
+  for (uint8_t i = 0; i < output_count; ++i) put_record(m, outputs[i].at, outputs[i].bytes);
+  if (gate == kLeaveGraphics) flush();
+  tell_once(d);
+}
+
+}  // namespace planar16::realmode
