@@ -111,7 +111,7 @@ class CallbackAdapter final : public planar16::VideoAdapter {
     }
     p_.adapter_masked_write_column(p_.context, segment, offset, count, stride, data);
   }
-  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override {
+  void masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) override {
     if (!p_.adapter_masked_write_bytes) return VideoAdapter::masked_write_bytes(segment, offset, data);
     p_.adapter_masked_write_bytes(p_.context, segment, offset, data.data(), data.size());
   }
@@ -124,13 +124,13 @@ class CallbackAdapter final : public planar16::VideoAdapter {
     p_.adapter_move_rows(p_.context, from_segment, from_offset, from_stride, to_segment, to_offset, to_stride, count,
                          rows);
   }
-  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override {
+  void read_planes_ored(uint16_t segment, uint16_t offset, planar16::Span<uint8_t> out) override {
     if (!p_.adapter_read_planes_ored) return VideoAdapter::read_planes_ored(segment, offset, out);
     p_.adapter_read_planes_ored(p_.context, segment, offset, out.data(), out.size());
   }
   // The driver hands over at most one buffer of pending writes at a time; copied into
   // the C layout in pieces of that size.
-  void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override {
+  void masked_write_list(uint16_t segment, planar16::Span<const planar16::MaskedWrite> writes) override {
     if (!p_.adapter_masked_write_list) return VideoAdapter::masked_write_list(segment, writes);
     while (!writes.empty()) {
       const size_t n = std::min(writes.size(), list_.size());

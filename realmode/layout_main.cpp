@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   out << "RESIDENT_REQUEST_QUIET equ " << kRequestColourCount << "\n";
   for (int slot = 0; slot < kOperationCount; ++slot) {
     const OperationInfo& op = OperationTable[slot];
-    out << "slot_" << slot << ":  ; " << op.name << "\n";
+    out << "slot_" << slot << ":  ; " << std::string_view(op.name) << "\n";
     out << "        push word " << slot << "\n        call common_entry\n";
     if (op.bytes == 0) {
       out << "        retf\n";

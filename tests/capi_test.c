@@ -8,10 +8,10 @@
  * usage: planar16_capi_test PLANES CAPTURE
  * draws a scene, writes its video memory to PLANES (the runner's --planes layout) and
  * the captured calls to CAPTURE; the build replays CAPTURE with the runner and compares
- * the planes. The first drawing gives the adapter's run operations as callbacks; the
- * same scene is drawn a second time through the memory callbacks instead of the memory
- * pointer and without any run callback (the driver's byte loops), and must give the
- * same planes.
+ * the planes. The first drawing gives all the adapter's run operations as callbacks;
+ * the same scene is drawn a second time through the memory callbacks instead of the
+ * memory pointer and without any run callback (the driver's byte loops), and a third
+ * time with every other run callback only, and each must give the same planes.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,8 +47,23 @@ enum {
   SLOT_READ_BAND = 51
 };
 
-/* The run callbacks, counted as the driver calls them. */
-enum run { RUN_MASKED_WRITE, RUN_MASKED_BYTES, RUN_MOVE_ROWS, RUN_PLANES_ORED, RUN_KINDS };
+/* The run callbacks, counted as the driver calls them; a host gives those of a mask of
+ * 1 << kind. */
+enum run {
+  RUN_MASKED_WRITE,
+  RUN_WRITE,
+  RUN_COLUMN,
+  RUN_LIST,
+  RUN_MASKED_BYTES,
+  RUN_MOVE_ROWS,
+  RUN_PLANES_ORED,
+  RUN_KINDS
+};
+enum { ALL_RUNS = (1 << RUN_KINDS) - 1, NO_RUNS = 0 };
+/* Every other run callback: the fallbacks serve the rest. */
+enum {
+  SOME_RUNS = 1 << RUN_MASKED_WRITE | 1 << RUN_COLUMN | 1 << RUN_MASKED_BYTES | 1 << RUN_PLANES_ORED
+};
 
 struct block {
   uint16_t segment;
@@ -68,6 +83,7 @@ struct pc {
   uint8_t latch[4];
   uint8_t sequencer_index, graphics_index;
   uint8_t sequencer[5], graphics[9];
+  unsigned given_runs; /* the run callbacks the host gives */
   int runs[RUN_KINDS];
 };
 
@@ -263,6 +279,32 @@ static void adapter_masked_write_run(void *context, uint16_t segment, uint16_t o
   }
 }
 
+static void adapter_write_run(void *context, uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
+  uint32_t i;
+  ++((struct pc *)context)->runs[RUN_WRITE];
+  for (i = 0; i < count; ++i) adapter_write_window(context, segment, (uint16_t)(offset + i), data);
+}
+
+static void adapter_masked_write_column(void *context, uint16_t segment, uint16_t offset, uint32_t count,
+                                        uint16_t stride, uint8_t data) {
+  uint32_t i;
+  ++((struct pc *)context)->runs[RUN_COLUMN];
+  for (i = 0; i < count; ++i) {
+    adapter_read_window(context, segment, (uint16_t)(offset + i * stride));
+    adapter_write_window(context, segment, (uint16_t)(offset + i * stride), data);
+  }
+}
+
+static void adapter_masked_write_list(void *context, uint16_t segment, const planar16_masked_write *writes,
+                                      size_t count) {
+  size_t i;
+  ++((struct pc *)context)->runs[RUN_LIST];
+  for (i = 0; i < count; ++i) {
+    adapter_read_window(context, segment, writes[i].offset);
+    adapter_write_window(context, segment, writes[i].offset, writes[i].data);
+  }
+}
+
 static void adapter_masked_write_bytes(void *context, uint16_t segment, uint16_t offset, const uint8_t *data,
                                        size_t count) {
   size_t i;
@@ -326,7 +368,7 @@ static void poke16(struct pc *pc, uint16_t segment, uint16_t offset, uint16_t va
   pc->memory[linear(segment, (uint16_t)(offset + 1))] = (uint8_t)(value >> 8);
 }
 
-static planar16_platform platform_of(struct pc *pc, int through_callbacks, int with_runs) {
+static planar16_platform platform_of(struct pc *pc, int through_callbacks, unsigned runs) {
   planar16_platform p;
   memset(&p, 0, sizeof p);
   p.context = pc;
@@ -348,12 +390,13 @@ static planar16_platform platform_of(struct pc *pc, int through_callbacks, int w
   p.adapter_read_port = adapter_read_port;
   p.adapter_read_window = adapter_read_window;
   p.adapter_write_window = adapter_write_window;
-  if (with_runs) {
-    p.adapter_masked_write_run = adapter_masked_write_run;
-    p.adapter_masked_write_bytes = adapter_masked_write_bytes;
-    p.adapter_move_rows = adapter_move_rows;
-    p.adapter_read_planes_ored = adapter_read_planes_ored;
-  }
+  if (runs & 1 << RUN_MASKED_WRITE) p.adapter_masked_write_run = adapter_masked_write_run;
+  if (runs & 1 << RUN_WRITE) p.adapter_write_run = adapter_write_run;
+  if (runs & 1 << RUN_COLUMN) p.adapter_masked_write_column = adapter_masked_write_column;
+  if (runs & 1 << RUN_LIST) p.adapter_masked_write_list = adapter_masked_write_list;
+  if (runs & 1 << RUN_MASKED_BYTES) p.adapter_masked_write_bytes = adapter_masked_write_bytes;
+  if (runs & 1 << RUN_MOVE_ROWS) p.adapter_move_rows = adapter_move_rows;
+  if (runs & 1 << RUN_PLANES_ORED) p.adapter_read_planes_ored = adapter_read_planes_ored;
   return p;
 }
 
@@ -374,9 +417,12 @@ static uint16_t place(struct host *h, const void *bytes, uint16_t size) {
   return at;
 }
 
+enum { HOST_SI = 0x5151, HOST_DI = 0xD1D1 };
+
 /* Pushes `words` in source order and far-calls segment:offset; the registers after the
  * return in `*after`. Returns the parameter bytes the call removed, or -1 if it did not
- * come back to the host. */
+ * come back to the host. SI and DI, which the host keeps values in, come back as they
+ * went in. */
 static int far_call(struct host *h, uint16_t segment, uint16_t offset, const uint16_t *words, int count,
                     planar16_registers *after) {
   planar16_registers r;
@@ -385,6 +431,8 @@ static int far_call(struct host *h, uint16_t segment, uint16_t offset, const uin
   memset(&r, 0, sizeof r);
   r.ss = r.ds = r.es = h->segment;
   r.sp = STACK_TOP;
+  r.si = HOST_SI;
+  r.di = HOST_DI;
   for (i = 0; i < count; ++i) {
     r.sp = (uint16_t)(r.sp - 2);
     poke16(h->pc, r.ss, r.sp, words[i]);
@@ -405,6 +453,7 @@ static int far_call(struct host *h, uint16_t segment, uint16_t offset, const uin
     }
   }
   if (!(r.cs == h->segment && r.ip == 0)) return -1;
+  CHECK(r.si == HOST_SI && r.di == HOST_DI);
   *after = r;
   return r.sp - pushed;
 }
@@ -462,7 +511,7 @@ static void draw_bitmap_and_read_it_back(struct host *h, uint16_t scratch) {
   CHECK(read[74] == 0 && read[77] == 0);
 }
 
-/* The scene: a yellow block, a white diagonal, a label, and an XOR bar across both; a
+/* The scene: a yellow block, a white diagonal and upright, a label, and an XOR bar across both; a
  * small bitmap, a region saved, covered and restored over it, and the band of its rows
  * read back; the arrow cursor shown and hidden again. */
 static void draw_scene(struct host *h) {
@@ -477,6 +526,7 @@ static void draw_scene(struct host *h) {
   const uint16_t yellow[] = {14}, white[] = {15};
   const uint16_t block[] = {100, 100, 400, 300};
   const uint16_t diagonal[] = {0, 0, 1023, 767};
+  const uint16_t upright[] = {800, 300, 800, 700};
   const uint16_t label_at[] = {h->segment, text, 420, 380};
   const uint16_t bar[] = {50, 180, 700, 220};
   planar16_registers r;
@@ -485,6 +535,7 @@ static void draw_scene(struct host *h) {
   CHECK(r.ax == 0);
   CHECK(h->pc->memory[linear(h->segment, status_out)] == 0);
   CHECK(h->pc->mode == 0x5F);
+  CHECK(((h->pc->given_runs >> RUN_WRITE) & 1) == (h->pc->runs[RUN_WRITE] > 0)); /* the screen clear's runs */
   CHECK(h->pc->block_count == 4); /* host, image, ScaleTable, ScratchBuffer */
   {
     int scratch = find_block(h->pc, peek16(h->pc, h->segment, scratch_out));
@@ -500,6 +551,8 @@ static void draw_scene(struct host *h) {
   call_slot(h, SLOT_SET_COLOUR, white, 1);
   call_slot(h, SLOT_LINE, diagonal, 4);
   CHECK(pixel(h->pc, 0, 0) == 15 && pixel(h->pc, 1023, 767) == 15);
+  call_slot(h, SLOT_LINE, upright, 4);
+  CHECK(pixel(h->pc, 800, 300) == 15 && pixel(h->pc, 800, 700) == 15 && pixel(h->pc, 800, 701) == 0);
   call_slot(h, SLOT_TEXT_P, label_at, 4);
   call_slot(h, SLOT_XOR_MODE, NULL, 0);
   call_slot(h, SLOT_FILL_RECT, bar, 4);
@@ -511,8 +564,9 @@ static void draw_scene(struct host *h) {
 }
 
 /* Loads the driver into a fresh PC, makes the handshake and draws the scene. */
-static void run_host(struct pc *pc, int through_callbacks, int with_runs, const char *capture) {
-  planar16_platform platform = platform_of(pc, through_callbacks, with_runs);
+static void run_host(struct pc *pc, int through_callbacks, unsigned runs, const char *capture) {
+  planar16_platform platform = platform_of(pc, through_callbacks, runs);
+  pc->given_runs = runs;
   struct host h;
   planar16_registers r, untouched;
   uint16_t image_segment = 0, block, unused;
@@ -590,7 +644,7 @@ static void free_pc(struct pc *pc) {
 }
 
 int main(int argc, char **argv) {
-  struct pc *by_pointer, *by_callbacks;
+  struct pc *by_pointer, *by_callbacks, *some_runs;
   FILE *planes;
   if (argc != 3) {
     fprintf(stderr, "usage: planar16_capi_test PLANES CAPTURE\n");
@@ -599,12 +653,18 @@ int main(int argc, char **argv) {
   check_the_interface_refuses_what_it_cannot_use();
   by_pointer = new_pc();
   by_callbacks = new_pc();
-  run_host(by_pointer, 0, 1, argv[2]);
-  run_host(by_callbacks, 1, 0, NULL);
+  some_runs = new_pc();
+  run_host(by_pointer, 0, ALL_RUNS, argv[2]);
+  run_host(by_callbacks, 1, NO_RUNS, NULL);
+  run_host(some_runs, 0, SOME_RUNS, NULL);
   CHECK(memcmp(by_pointer->planes, by_callbacks->planes, sizeof by_pointer->planes) == 0);
+  CHECK(memcmp(by_pointer->planes, some_runs->planes, sizeof by_pointer->planes) == 0);
   {
     int kind;
-    for (kind = 0; kind < RUN_KINDS; ++kind) CHECK(by_pointer->runs[kind] > 0 && by_callbacks->runs[kind] == 0);
+    for (kind = 0; kind < RUN_KINDS; ++kind) {
+      CHECK(by_pointer->runs[kind] > 0 && by_callbacks->runs[kind] == 0);
+      CHECK(((SOME_RUNS >> kind) & 1) == (some_runs->runs[kind] > 0));
+    }
   }
   CHECK(by_pointer->printed[0] == '\0'); /* A55Ah: no notice */
 
@@ -613,6 +673,7 @@ int main(int argc, char **argv) {
   if (planes) CHECK(fclose(planes) == 0);
   free_pc(by_pointer);
   free_pc(by_callbacks);
+  free_pc(some_runs);
   if (failures) fprintf(stderr, "capi_test: %d checks failed\n", failures);
   return failures ? 1 : 0;
 }

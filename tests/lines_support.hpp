@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drawing_model.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/entry/image.hpp"
 #include "planar16/host/host.hpp"
@@ -109,16 +110,12 @@ inline Pixels model_line(int xa, int ya, int xb, int yb, bool dashed = false) {
 // and no code shared with the driver. It holds the host's contract: clip windows that
 // map onto the screen, end points whose differences fit in 16 bits, so every quotient
 // of the clip fits and the clip ends within four moves (a test fails otherwise).
-class Reference {
+class Reference : public DrawingModel {
  public:
   struct Point {
     int16_t x, y;
   };
 
-  int16_t cp_x = 0, cp_y = 0;
-  int16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  int16_t origin_x = 0, origin_y = 0;
-  uint16_t scale = 1;
   uint8_t plane_mask = 0x0F;
   bool xor_function = false;
   // The screen in the adapter's layout: one word per byte address, plane p in byte p.
@@ -311,15 +308,9 @@ class Reference {
     }
   }
 
-  int16_t map(int16_t c, int16_t min, int16_t origin) const {
-    auto i = static_cast<uint16_t>(c - min);
-    if (scale != 1) i = static_cast<uint16_t>(i / scale);
-    return w16(i + origin);
-  }
-
   void map_and_draw(Point a, Point b, bool dashed) {
-    int xa = map(a.x, xmin, origin_x), ya = map(a.y, ymin, origin_y);
-    int xb = map(b.x, xmin, origin_x), yb = map(b.y, ymin, origin_y);
+    int xa = device_x(a.x), ya = device_y(a.y);
+    int xb = device_x(b.x), yb = device_y(b.y);
     if (xa == xb && ya == yb) return set(xa, ya);
     if (dashed) return walk(xa, ya, xb, yb, std::abs(xb - xa) >= std::abs(yb - ya), true);
     if (xa == xb && ya > yb) std::swap(ya, yb);
@@ -409,9 +400,9 @@ struct HostScreen : ::testing::Test {
     call("set_colour", {u.colour});
     call(u.xor_function ? "xor_mode" : "normal_mode");
     const auto i16 = [](int v) { return static_cast<int16_t>(v); };
-    ref.scale = static_cast<uint16_t>(u.scale);
-    ref.xmin = i16(u.xmin), ref.ymin = i16(u.ymin), ref.xmax = i16(u.xmax), ref.ymax = i16(u.ymax);
-    ref.origin_x = i16(u.origin_x), ref.origin_y = i16(u.origin_y);
+    ref.set_scale(static_cast<uint16_t>(u.scale));
+    ref.set_clip(i16(u.xmin), i16(u.ymin), i16(u.xmax), i16(u.ymax));
+    ref.set_origin(i16(u.origin_x), i16(u.origin_y));
     ref.plane_mask = h.driver().video.plane_mask;
     ref.xor_function = u.xor_function;
   }

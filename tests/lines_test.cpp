@@ -266,7 +266,7 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
       const bool relative = op < 6 && op % 2 == 1;
       if (relative) {
         call("move_to", {x1, y1});
-        ref.cp_x = i16(x1), ref.cp_y = i16(y1);
+        ref.move_to(i16(x1), i16(y1));
       }
       if (op >= 6 && uniform(0, 5) != 0) {  // corners mostly in order
         if (x1 > x2) std::swap(x1, x2);

@@ -4,39 +4,76 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "planar16/pc/vga.hpp"
+#include "planar16/pc/vga_reference.hpp"
 
 namespace planar16::pc {
 namespace {
 
 constexpr uint16_t kOtherSegment = 0xB800;
 
-void set_sequencer(EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
+void set_sequencer(VideoAdapter& adapter, uint8_t index, uint8_t value) {
   adapter.write_port(kSequencerIndexPort, index);
   adapter.write_port(kSequencerDataPort, value);
 }
 
-void set_graphics(EmulatedAdapter& adapter, uint8_t index, uint8_t value) {
+void set_graphics(VideoAdapter& adapter, uint8_t index, uint8_t value) {
   adapter.write_port(kGraphicsIndexPort, index);
   adapter.write_port(kGraphicsDataPort, value);
 }
 
-std::vector<uint32_t> snapshot(const EmulatedAdapter& adapter) {
-  return {adapter.words().begin(), adapter.words().end()};
+// The four plane bytes of an address (plane p in byte p) and the latch, read and set
+// alike on the emulated adapter and on the reference.
+uint32_t word_at(const EmulatedAdapter& adapter, uint32_t address) { return adapter.words()[address]; }
+uint32_t word_at(const ReferenceAdapter& adapter, uint32_t address) {
+  uint32_t word = 0;
+  for (int p = 0; p < ReferenceAdapter::kPlanes; ++p) word |= uint32_t{adapter.plane_byte(p, address)} << (8 * p);
+  return word;
+}
+void set_word(EmulatedAdapter& adapter, uint32_t address, uint32_t word) { adapter.set_word(address, word); }
+void set_word(ReferenceAdapter& adapter, uint32_t address, uint32_t word) {
+  for (int p = 0; p < ReferenceAdapter::kPlanes; ++p) adapter.set_plane_byte(p, address, static_cast<uint8_t>(word >> (8 * p)));
+}
+uint32_t latch_of(const EmulatedAdapter& adapter) { return adapter.latch(); }
+uint32_t latch_of(const ReferenceAdapter& adapter) {
+  uint32_t word = 0;
+  for (int p = 0; p < ReferenceAdapter::kPlanes; ++p) word |= uint32_t{adapter.latch(p)} << (8 * p);
+  return word;
+}
+
+template <class Adapter>
+std::vector<uint32_t> snapshot(const Adapter& adapter) {
+  std::vector<uint32_t> words(EmulatedAdapter::kPlaneBytes);
+  for (uint32_t address = 0; address < words.size(); ++address) words[address] = word_at(adapter, address);
+  return words;
+}
+
+template <class Adapter>
+void clear_planes(Adapter& adapter) {
+  for (uint32_t address = 0; address < EmulatedAdapter::kPlaneBytes; ++address) set_word(adapter, address, 0);
+}
+
+void map_both_windows(VideoAdapter& adapter) {
+  set_graphics(adapter, kGraphicsMiscellaneous, 0x01);  // memory map 00: both windows
+  set_sequencer(adapter, kSequencerMapMask, 0x0F);
 }
 
 class PcVga : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_graphics(adapter, kGraphicsMiscellaneous, 0x01);  // memory map 00: both windows
-    set_sequencer(adapter, kSequencerMapMask, 0x0F);
-  }
+  void SetUp() override { map_both_windows(adapter); }
 
   EmulatedAdapter adapter;
 };
+
+// The cases worked by hand hold for the emulated adapter and for the reference alike.
+template <class Adapter>
+class PcVgaBoth : public ::testing::Test {};
+using BothAdapters = ::testing::Types<EmulatedAdapter, ReferenceAdapter>;
+TYPED_TEST_SUITE(PcVgaBoth, BothAdapters);
 
 TEST(PcVgaPowerOn, StartsWithTheTextModeRegistersAndOnlyB800Mapped) {
   EmulatedAdapter adapter;
@@ -71,7 +108,9 @@ TEST_F(PcVga, PortsReadBackIndexAndIndexedRegister) {
 
 // A register keeps only the bits a standard adapter implements (the values QEMU's VGA
 // model reads back after FFh): the rest read as 0.
-TEST_F(PcVga, RegistersReadBackOnlyTheirImplementedBits) {
+TYPED_TEST(PcVgaBoth, RegistersReadBackOnlyTheirImplementedBits) {
+  TypeParam adapter;
+  map_both_windows(adapter);
   const uint8_t sequencer[] = {0x03, 0x3D, 0x0F, 0x3F, 0x0E};
   const uint8_t graphics[] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F, 0x0F, 0xFF};
   for (uint8_t i = 0; i < std::size(sequencer); ++i) {
@@ -84,13 +123,15 @@ TEST_F(PcVga, RegistersReadBackOnlyTheirImplementedBits) {
   }
 }
 
-TEST_F(PcVga, ReadLoadsTheLatchAndReturnsThePlaneOfReadMapSelect) {
-  adapter.set_word(0x1234, 0x44332211);
+TYPED_TEST(PcVgaBoth, ReadLoadsTheLatchAndReturnsThePlaneOfReadMapSelect) {
+  TypeParam adapter;
+  map_both_windows(adapter);
+  set_word(adapter, 0x1234, 0x44332211);
   for (uint8_t plane = 0; plane < 4; ++plane) {
     set_graphics(adapter, kGraphicsReadMapSelect, plane);
     EXPECT_EQ(adapter.read_memory(kWindowA, 0x1234), 0x11 * (plane + 1));
   }
-  EXPECT_EQ(adapter.latch(), 0x44332211u);
+  EXPECT_EQ(latch_of(adapter), 0x44332211u);
 }
 
 // The latch comes from address 0, the written address 1 holds a different word, so
@@ -123,7 +164,9 @@ const WriteCase kWriteCases[] = {
     {"mode 3 OR", 0x0F, 0x00, 0x10, 3, 0xFF, 0x0F, 0x81, 0xBDA58FF1},
 };
 
-TEST_F(PcVga, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
+TYPED_TEST(PcVgaBoth, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
+  TypeParam adapter;
+  map_both_windows(adapter);
   for (const WriteCase& c : kWriteCases) {
     SCOPED_TRACE(c.name);
     set_graphics(adapter, kGraphicsSetReset, c.set_reset);
@@ -132,19 +175,21 @@ TEST_F(PcVga, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
     set_graphics(adapter, kGraphicsMode, c.mode);
     set_graphics(adapter, kGraphicsBitMask, c.bit_mask);
     set_sequencer(adapter, kSequencerMapMask, c.map_mask);
-    adapter.set_word(0, kLatch);
-    adapter.set_word(1, kOld);
+    set_word(adapter, 0, kLatch);
+    set_word(adapter, 1, kOld);
     adapter.read_memory(kWindowA, 0);
     adapter.write_memory(kWindowA, 1, c.data);
-    EXPECT_EQ(adapter.words()[1], c.expected) << std::hex << adapter.words()[1];
-    EXPECT_EQ(adapter.words()[0], kLatch);
+    EXPECT_EQ(word_at(adapter, 1), c.expected) << std::hex << word_at(adapter, 1);
+    EXPECT_EQ(word_at(adapter, 0), kLatch);
   }
 }
 
 // masked_write_list for every function, on the path of plain data writes (write mode
 // 0, no rotation, no set/reset: full masks, then a bit mask and a map mask) and on the
 // general path (rotation; set/reset): each entry reads the word, then writes it.
-TEST_F(PcVga, AListWritesEachFunctionAsTheRegistersSay) {
+TYPED_TEST(PcVgaBoth, AListWritesEachFunctionAsTheRegistersSay) {
+  TypeParam adapter;
+  map_both_windows(adapter);
   struct Case {
     const char* name;
     uint8_t set_reset, enable_set_reset, rotate, bit_mask, map_mask;
@@ -165,26 +210,30 @@ TEST_F(PcVga, AListWritesEachFunctionAsTheRegistersSay) {
       set_graphics(adapter, kGraphicsDataRotate, static_cast<uint8_t>(function << 3 | c.rotate));
       set_graphics(adapter, kGraphicsBitMask, c.bit_mask);
       set_sequencer(adapter, kSequencerMapMask, c.map_mask);
-      adapter.set_word(kAt, kOld);
+      set_word(adapter, kAt, kOld);
       const MaskedWrite once[] = {{kAt, 0x5A}};
       adapter.masked_write_list(kWindowA, once);
-      EXPECT_EQ(adapter.words()[kAt], c.expected[function]) << std::hex << adapter.words()[kAt];
-      EXPECT_EQ(adapter.latch(), kOld);
+      EXPECT_EQ(word_at(adapter, kAt), c.expected[function]) << std::hex << word_at(adapter, kAt);
+      EXPECT_EQ(latch_of(adapter), kOld);
     }
   }
   // The second entry loads the latch from what the first wrote: XOR twice restores.
   set_graphics(adapter, kGraphicsDataRotate, kFunctionXor);
   const MaskedWrite twice[] = {{kAt, 0x5A}, {kAt, 0x5A}};
-  adapter.set_word(kAt, kOld);
+  set_word(adapter, kAt, kOld);
   adapter.masked_write_list(kWindowA, twice);
-  EXPECT_EQ(adapter.words()[kAt], kOld);
+  EXPECT_EQ(word_at(adapter, kAt), kOld);
 }
 
-TEST_F(PcVga, ReadMode1ComparesColoursWithDontCare) {
+TYPED_TEST(PcVgaBoth, ReadMode1ComparesColoursWithDontCare) {
+  TypeParam adapter;
+  map_both_windows(adapter);
   // Pixels 0..7 of byte 0 have colours 5 5 7 0 5 13 1 4.
-  adapter.set_word(0, 0x04ED20EE);
+  set_word(adapter, 0, 0x04ED20EE);
   const uint8_t colours[] = {5, 5, 7, 0, 5, 13, 1, 4};
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(adapter.pixel(x, 0), colours[x]) << x;
+  if constexpr (std::is_same_v<TypeParam, EmulatedAdapter>) {
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(adapter.pixel(x, 0), colours[x]) << x;
+  }
 
   struct Case {
     uint8_t compare, dont_care, expected;
@@ -202,7 +251,9 @@ TEST_F(PcVga, ReadMode1ComparesColoursWithDontCare) {
   }
 }
 
-TEST_F(PcVga, MemoryMapSelectDecidesWhatEachWindowShows) {
+TYPED_TEST(PcVgaBoth, MemoryMapSelectDecidesWhatEachWindowShows) {
+  TypeParam adapter;
+  map_both_windows(adapter);
   constexpr int kUnmapped = -1;
   struct Case {
     uint8_t memory_map;
@@ -222,24 +273,24 @@ TEST_F(PcVga, MemoryMapSelectDecidesWhatEachWindowShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "map " << int{c.memory_map} << " " << std::hex
                                     << c.segment << ":" << c.offset);
-    adapter.clear_planes();
+    clear_planes(adapter);
     set_graphics(adapter, kGraphicsMiscellaneous, 0x00);
-    adapter.set_word(0, 0x01010101);
+    set_word(adapter, 0, 0x01010101);
     adapter.read_memory(kWindowA, 0);
     set_graphics(adapter, kGraphicsMiscellaneous, static_cast<uint8_t>(c.memory_map << 2));
     if (c.address == kUnmapped) {
       const std::vector<uint32_t> before = snapshot(adapter);
-      const uint32_t latch = adapter.latch();
+      const uint32_t latch = latch_of(adapter);
       EXPECT_EQ(adapter.read_memory(c.segment, c.offset), 0xFF);
       adapter.write_memory(c.segment, c.offset, 0x77);
-      EXPECT_EQ(adapter.latch(), latch);
+      EXPECT_EQ(latch_of(adapter), latch);
       EXPECT_EQ(snapshot(adapter), before);
     } else {
-      adapter.set_word(static_cast<uint32_t>(c.address), 0xCAFEF00D);
+      set_word(adapter, static_cast<uint32_t>(c.address), 0xCAFEF00D);
       EXPECT_EQ(adapter.read_memory(c.segment, c.offset), 0x0D);
-      EXPECT_EQ(adapter.latch(), 0xCAFEF00Du);
+      EXPECT_EQ(latch_of(adapter), 0xCAFEF00Du);
       adapter.write_memory(c.segment, c.offset, 0x77);
-      EXPECT_EQ(adapter.words()[static_cast<uint32_t>(c.address)], 0x77777777u);
+      EXPECT_EQ(word_at(adapter, static_cast<uint32_t>(c.address)), 0x77777777u);
     }
   }
 }
@@ -270,15 +321,16 @@ TEST_F(PcVga, PixelsLieInTheWindowsRowByRow) {
   }
 }
 
-// The run operations against the base class's byte loops, on two adapters that start
-// alike, over seeded random register states, windows, offsets and data.
+// The emulated adapter's byte accesses and run operations against the reference's byte
+// loops, on two adapters that start alike, over seeded random register states,
+// windows, offsets and data.
 class PcVgaRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     for (uint32_t address = 0; address < EmulatedAdapter::kPlaneBytes; ++address) {
       const uint32_t word = static_cast<uint32_t>(rng());
       fast.set_word(address, word);
-      plain.set_word(address, word);
+      set_word(reference, address, word);
     }
   }
 
@@ -287,13 +339,13 @@ class PcVgaRuns : public ::testing::Test {
 
   void both_graphics(uint8_t index, uint8_t value) {
     set_graphics(fast, index, value);
-    set_graphics(plain, index, value);
+    set_graphics(reference, index, value);
   }
 
   void randomize_state() {
     const uint8_t map_mask = any_byte();
     set_sequencer(fast, kSequencerMapMask, map_mask);
-    set_sequencer(plain, kSequencerMapMask, map_mask);
+    set_sequencer(reference, kSequencerMapMask, map_mask);
     for (uint8_t index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
       both_graphics(index, any_byte());
     }
@@ -301,7 +353,7 @@ class PcVgaRuns : public ::testing::Test {
     const uint16_t segment = any_segment();
     const auto offset = static_cast<uint16_t>(below(0x10000));
     fast.read_memory(segment, offset);
-    plain.read_memory(segment, offset);
+    reference.read_memory(segment, offset);
   }
 
   uint16_t any_segment() {
@@ -326,9 +378,11 @@ class PcVgaRuns : public ::testing::Test {
   }
 
   testing::AssertionResult same_state() const {
-    if (fast.latch() != plain.latch()) return testing::AssertionFailure() << "latches differ";
-    if (!std::equal(fast.words().begin(), fast.words().end(), plain.words().begin())) {
-      return testing::AssertionFailure() << "planes differ";
+    if (fast.latch() != latch_of(reference)) return testing::AssertionFailure() << "latches differ";
+    for (uint32_t address = 0; address < EmulatedAdapter::kPlaneBytes; ++address) {
+      if (fast.words()[address] != word_at(reference, address)) {
+        return testing::AssertionFailure() << "planes differ at " << std::hex << address;
+      }
     }
     return testing::AssertionSuccess();
   }
@@ -336,19 +390,36 @@ class PcVgaRuns : public ::testing::Test {
   static constexpr int kCases = 2000;
   std::mt19937 rng{20240611};
   EmulatedAdapter fast;
-  EmulatedAdapter plain;
+  ReferenceAdapter reference;
 };
 
-// The latch-loading run and the plain write run against their byte loops.
-TEST_F(PcVgaRuns, RunsMatchTheByteLoop) {
+// Single reads and writes: the packed-word byte path.
+TEST_F(PcVgaRuns, ByteAccessesMatchTheReference) {
+  for (int i = 0; i < kCases; ++i) {
+    randomize_state();
+    for (int access = 0; access < 32; ++access) {
+      const uint16_t segment = any_segment();
+      const uint16_t offset = any_offset();
+      if (below(2) == 0) {
+        ASSERT_EQ(fast.read_memory(segment, offset), reference.read_memory(segment, offset))
+            << "case " << i << ": read " << std::hex << segment << ":" << offset;
+      } else {
+        const uint8_t data = any_byte();
+        fast.write_memory(segment, offset, data);
+        reference.write_memory(segment, offset, data);
+      }
+    }
+    ASSERT_TRUE(same_state()) << "case " << i;
+  }
+}
+
+// The latch-loading run and the plain write run.
+TEST_F(PcVgaRuns, RunsMatchTheReference) {
   using RunCall = void (*)(VideoAdapter&, uint16_t, uint16_t, uint32_t, uint8_t);
-  const std::pair<const char*, std::pair<RunCall, RunCall>> runs[] = {
+  const std::pair<const char*, RunCall> runs[] = {
       {"masked_write_run",
-       {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.masked_write_run(s, o, n, v); },
-        [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::masked_write_run(s, o, n, v); }}},
-      {"write_run",
-       {[](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.write_run(s, o, n, v); },
-        [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.VideoAdapter::write_run(s, o, n, v); }}},
+       [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.masked_write_run(s, o, n, v); }},
+      {"write_run", [](VideoAdapter& a, uint16_t s, uint16_t o, uint32_t n, uint8_t v) { a.write_run(s, o, n, v); }},
   };
   for (const auto& [name, run] : runs) {
     for (int i = 0; i < kCases; ++i) {
@@ -357,15 +428,15 @@ TEST_F(PcVgaRuns, RunsMatchTheByteLoop) {
       const uint16_t offset = any_offset();
       const uint32_t count = any_count();
       const uint8_t data = any_byte();
-      run.first(fast, segment, offset, count, data);
-      run.second(plain, segment, offset, count, data);
+      run(fast, segment, offset, count, data);
+      run(reference, segment, offset, count, data);
       ASSERT_TRUE(same_state()) << name << " case " << i << ": " << std::hex << segment << ":" << offset
                                 << " count " << count;
     }
   }
 }
 
-TEST_F(PcVgaRuns, ColumnMatchesTheByteLoop) {
+TEST_F(PcVgaRuns, ColumnMatchesTheReference) {
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
     const uint16_t segment = any_segment();
@@ -374,13 +445,13 @@ TEST_F(PcVgaRuns, ColumnMatchesTheByteLoop) {
     const uint16_t stride = any_stride();
     const uint8_t data = any_byte();
     fast.masked_write_column(segment, offset, count, stride, data);
-    plain.VideoAdapter::masked_write_column(segment, offset, count, stride, data);
+    reference.masked_write_column(segment, offset, count, stride, data);
     ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset
                               << " count " << count << " stride " << stride;
   }
 }
 
-TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
+TEST_F(PcVgaRuns, ListMatchesTheReference) {
   std::vector<MaskedWrite> writes;
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
@@ -388,12 +459,12 @@ TEST_F(PcVgaRuns, ListMatchesTheByteLoop) {
     writes.resize(below(64));
     for (MaskedWrite& write : writes) write = {any_offset(), any_byte()};
     fast.masked_write_list(segment, writes);
-    plain.VideoAdapter::masked_write_list(segment, writes);
+    reference.masked_write_list(segment, writes);
     ASSERT_TRUE(same_state()) << "case " << i << ": segment " << std::hex << segment;
   }
 }
 
-TEST_F(PcVgaRuns, DataBytesMatchTheByteLoop) {
+TEST_F(PcVgaRuns, DataBytesMatchTheReference) {
   std::vector<uint8_t> data;
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
@@ -403,12 +474,12 @@ TEST_F(PcVgaRuns, DataBytesMatchTheByteLoop) {
     data.resize(below(3) == 0 ? any_count() : below(160));
     for (uint8_t& b : data) b = any_byte();
     fast.masked_write_bytes(segment, offset, data);
-    plain.VideoAdapter::masked_write_bytes(segment, offset, data);
+    reference.masked_write_bytes(segment, offset, data);
     ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << segment << ":" << offset << " size " << data.size();
   }
 }
 
-TEST_F(PcVgaRuns, MovesMatchTheByteLoop) {
+TEST_F(PcVgaRuns, MovesMatchTheReference) {
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
     if (below(2) == 0) both_graphics(5, 0x01);
@@ -418,13 +489,13 @@ TEST_F(PcVgaRuns, MovesMatchTheByteLoop) {
     const auto to = below(2) == 0 ? static_cast<uint16_t>(from + below(9) - 4) : any_offset();
     const uint32_t count = below(3) == 0 ? any_count() : below(160);
     fast.move_run(from_segment, from, to_segment, to, count);
-    plain.VideoAdapter::move_run(from_segment, from, to_segment, to, count);
+    reference.move_run(from_segment, from, to_segment, to, count);
     ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << " to "
                               << to_segment << ":" << to << " count " << count;
   }
 }
 
-TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
+TEST_F(PcVgaRuns, MovesOfRowsMatchTheReference) {
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
     if (below(2) == 0) both_graphics(5, 0x01);
@@ -434,7 +505,7 @@ TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
     const uint32_t count = below(140), rows = below(4) == 0 ? below(600) : below(20);
     fast.move_rows(from_segment, from, from_stride, to_segment, to, to_stride, count, rows);
     for (uint32_t r = 0; r < rows; ++r) {
-      plain.VideoAdapter::move_run(from_segment, static_cast<uint16_t>(from + r * from_stride), to_segment,
+      reference.move_run(from_segment, static_cast<uint16_t>(from + r * from_stride), to_segment,
                                    static_cast<uint16_t>(to + r * to_stride), count);
     }
     ASSERT_TRUE(same_state()) << "case " << i << ": " << std::hex << from_segment << ":" << from << "+" << from_stride
@@ -442,8 +513,8 @@ TEST_F(PcVgaRuns, MovesOfRowsMatchTheByteLoop) {
   }
 }
 
-TEST_F(PcVgaRuns, PlaneReadsMatchTheByteLoop) {
-  std::vector<uint8_t> fast_out, plain_out;
+TEST_F(PcVgaRuns, PlaneReadsMatchTheReference) {
+  std::vector<uint8_t> fast_out, reference_out;
   for (int i = 0; i < kCases; ++i) {
     randomize_state();
     if (below(2) == 0) both_graphics(5, 0x00);
@@ -451,21 +522,24 @@ TEST_F(PcVgaRuns, PlaneReadsMatchTheByteLoop) {
       const auto address = static_cast<uint32_t>(below(EmulatedAdapter::kPlaneBytes));
       const uint32_t word = static_cast<uint32_t>(rng());
       fast.set_word(address, word);
-      plain.set_word(address, word);
+      set_word(reference, address, word);
     }
     const uint16_t segment = any_segment();
     const uint16_t offset = any_offset();
     const size_t size = below(3) == 0 ? any_count() : below(300);
     fast_out.assign(size, 0x5A);
-    plain_out.assign(size, 0x5A);
+    reference_out.assign(size, 0x5A);
     fast.read_planes_ored(segment, offset, fast_out);
-    plain.VideoAdapter::read_planes_ored(segment, offset, plain_out);
+    reference.read_planes_ored(segment, offset, reference_out);
     ASSERT_TRUE(same_state()) << "case " << i;
-    ASSERT_EQ(fast_out, plain_out) << "case " << i << ": " << std::hex << segment << ":" << offset;
-    for (int index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
-      ASSERT_EQ(fast.graphics(index), plain.graphics(index)) << "case " << i << " register " << index;
+    ASSERT_EQ(fast_out, reference_out) << "case " << i << ": " << std::hex << segment << ":" << offset;
+    ASSERT_EQ(fast.read_port(kGraphicsIndexPort), reference.read_port(kGraphicsIndexPort)) << "case " << i;
+    for (uint8_t index = 0; index < EmulatedAdapter::kGraphicsRegisters; ++index) {
+      fast.write_port(kGraphicsIndexPort, index);
+      reference.write_port(kGraphicsIndexPort, index);
+      ASSERT_EQ(fast.read_port(kGraphicsDataPort), reference.read_port(kGraphicsDataPort))
+          << "case " << i << " register " << int{index};
     }
-    ASSERT_EQ(fast.read_port(kGraphicsIndexPort), plain.read_port(kGraphicsIndexPort)) << "case " << i;
   }
 }
 

@@ -425,7 +425,8 @@ TEST_F(Rasterizer, SlantedSegmentsDrawTheirDiagonalRuns) {
     const int xb = w(xa + (sign(rng) ? m : -m)), yb = w(ya + (sign(rng) ? n : -n));
     if (xb == xa || yb == ya) continue;
     SCOPED_TRACE(testing::Message() << xa << "," << ya << " " << xb << "," << yb);
-    std::vector<DiagonalStretch> stretches{{1, 5, 7, 6}};
+    DiagonalRuns stretches;
+    stretches.push_back({1, 5, 7, 6});
     const bool made = screen_diagonals({{w(xa), w(ya)}, {w(xb), w(yb)}}, 64, stretches);
     if (shape == 0) {
       ASSERT_TRUE(made);
@@ -449,7 +450,7 @@ TEST_F(Rasterizer, SlantedSegmentsDrawTheirDiagonalRuns) {
   EXPECT_GT(given_up, 100);
   for (const DeviceSegment s : {DeviceSegment{{10, 10}, {10, 20}}, DeviceSegment{{10, 10}, {20, 10}},
                                 DeviceSegment{{10, 10}, {10, 10}}, DeviceSegment{{100, 10}, {-32668, 12}}}) {
-    std::vector<DiagonalStretch> none;
+    DiagonalRuns none;
     EXPECT_FALSE(screen_diagonals(s, 64, none)) << s.a.x << "," << s.a.y << " " << s.b.x << "," << s.b.y;
     EXPECT_TRUE(none.empty());
   }

@@ -463,7 +463,7 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
   for (const OperationInfo& op : OperationTable) {
     const std::string entry = "\n  " + std::string(op.name);
     EXPECT_TRUE(help.out.find(entry + " ") != std::string::npos || help.out.find(entry + "\n") != std::string::npos)
-        << op.name;
+        << std::string_view(op.name);
   }
   EXPECT_NE(help.out.find("\n  thick_line x1 y1 x2 y2 width mode (0 outline, 1 square ends, 2 round ends)\n"),
             std::string::npos)
@@ -495,7 +495,7 @@ TEST(CommandLine, HelpListsEachOperationWithWhatItsLinePrints) {
 TEST(CommandLine, HelpNotesFollowTheOperationTablesParameters) {
   const auto written = [](const OperationInfo& op, std::string_view name) {
     for (int i = 0; i < op.param_count; ++i) {
-      if (!is_output(op.params[i].kind) && op.params[i].name == name) return true;
+      if (!is_output(op.params[i].kind) && std::string_view(op.params[i].name) == name) return true;
     }
     return false;
   };
@@ -509,8 +509,8 @@ TEST(CommandLine, HelpNotesFollowTheOperationTablesParameters) {
     const bool has_arguments = std::any_of(op.params.begin(), op.params.begin() + op.param_count,
                                            [](const ParamInfo& p) { return !is_output(p.kind); });
     const bool noted = std::any_of(kArgumentNotes.begin(), kArgumentNotes.end(),
-                                   [&](const ArgumentNote& n) { return n.operation == op.name; });
-    EXPECT_TRUE(noted || !has_arguments) << op.name;
+                                   [&](const ArgumentNote& n) { return n.operation == std::string_view(op.name); });
+    EXPECT_TRUE(noted || !has_arguments) << std::string_view(op.name);
   }
 }
 

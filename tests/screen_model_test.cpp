@@ -58,12 +58,13 @@ struct ScreenModel : test::HostScreen {
     call("set_clip", {xmin, ymin, xmax, ymax});
     call("set_origin", {ox, oy});
     call("set_scale", {z});
-    model.xmin = xmin, model.ymin = ymin, model.xmax = xmax, model.ymax = ymax;
-    model.origin_x = ox, model.origin_y = oy, model.scale = z;
+    model.set_clip(xmin, ymin, xmax, ymax);
+    model.set_origin(ox, oy);
+    model.set_scale(z);
   }
   void move_to(int16_t x, int16_t y) {
     call("move_to", {x, y});
-    model.cp_x = x, model.cp_y = y;
+    model.move_to(x, y);
   }
 
   void draw_bitmap(const std::vector<uint8_t>& bits, int16_t rows, int16_t bytes_per_row, int16_t dx, int16_t dy,

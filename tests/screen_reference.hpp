@@ -15,9 +15,11 @@
 #include <span>
 #include <vector>
 
+#include "drawing_model.hpp"
+
 namespace planar16::test {
 
-class ScreenReference {
+class ScreenReference : public DrawingModel {
  public:
   static constexpr uint32_t kPlaneBytes = 0x20000;
   static constexpr uint32_t kScratchBytes = 0x4000;
@@ -29,10 +31,6 @@ class ScreenReference {
   std::vector<uint32_t> words = std::vector<uint32_t>(kPlaneBytes);
   std::vector<uint8_t> scratch = std::vector<uint8_t>(kScratchBytes);
 
-  int16_t cp_x = 0, cp_y = 0;
-  int16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  int16_t origin_x = 0, origin_y = 0;
-  uint16_t scale = 1;
   uint8_t plane_mask = 0x0F;
   bool xor_function = false;
   bool outside_contract = false;

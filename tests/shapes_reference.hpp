@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawing_model.hpp"
 #include "planar16/shapes/shapes.hpp"
 
 namespace planar16::test {
@@ -49,14 +50,8 @@ struct ListPair {
   int16_t x, y;
 };
 
-class ShapeModel {
+class ShapeModel : public DrawingModel {
  public:
-  // The drawing state as the host set it.
-  int16_t cp_x = 0, cp_y = 0;
-  int16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-  int16_t origin_x = 0, origin_y = 0;
-  uint16_t scale = 1;
-
   // What the last operation did.
   std::vector<ShapeCall> calls;
   std::optional<std::vector<SpanEntry>> span_buffer;  // entries 0..L, when it was reset

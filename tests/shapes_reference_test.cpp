@@ -80,10 +80,10 @@ class ShapesReference : public ::testing::Test {
       call(*h, "move_to", {s.cp_x, s.cp_y});
       h->pc().adapter().clear_planes();
     }
-    model.scale = static_cast<uint16_t>(s.scale);
-    model.xmin = w16(s.xmin), model.ymin = w16(s.ymin), model.xmax = w16(s.xmax), model.ymax = w16(s.ymax);
-    model.origin_x = w16(s.origin_x), model.origin_y = w16(s.origin_y);
-    model.cp_x = w16(s.cp_x), model.cp_y = w16(s.cp_y);
+    model.set_scale(static_cast<uint16_t>(s.scale));
+    model.set_clip(w16(s.xmin), w16(s.ymin), w16(s.xmax), w16(s.ymax));
+    model.set_origin(w16(s.origin_x), w16(s.origin_y));
+    model.move_to(w16(s.cp_x), w16(s.cp_y));
   }
 
   // Runs `c` for real and through the reference; "" when screen, state and scratch agree.

@@ -185,8 +185,8 @@ class ShapesReference : public Reference {
   // plot_offset: the current position plus the offset, clipped, mapped, set.
   void plot(int64_t dx, int64_t dy) {
     const int x = w16(static_cast<int>(cp_x + dx)), y = w16(static_cast<int>(cp_y + dy));
-    if (x < xmin || x > xmax || y < ymin || y > ymax) return;
-    set(map(w16(x), xmin, origin_x), map(w16(y), ymin, origin_y));
+    if (!inside(w16(x), w16(y))) return;
+    set(device_x(w16(x)), device_y(w16(y)));
   }
 
   int row_limit() const { return std::min({int{w16(ymax - ymin)}, int{w16(767 - origin_y)}, 4095}); }

@@ -609,7 +609,7 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
           args = {x1, y1, rx, ry, uniform(0, 1) ? 0 : uniform(1, 255)};
           if (op == 2) {
             call("move_to", {x_near(), y_near()});
-            ref.cp_x = cp().x, ref.cp_y = cp().y;
+            ref.move_to(i16(cp().x), i16(cp().y));
             args[0] = uniform(-300, 300), args[1] = uniform(-300, 300);
           }
           break;
@@ -629,7 +629,7 @@ TEST_F(Shapes, RandomShapesMatchThePerPixelReference) {
           args = {x1, y1, x2, y2, width, mode};
           if (op == 4) {
             call("move_to", {x1, y1});
-            ref.cp_x = i16(x1), ref.cp_y = i16(y1);
+            ref.move_to(i16(x1), i16(y1));
             args = {x2 - x1, y2 - y1, width, mode};
           }
           break;

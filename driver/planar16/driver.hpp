@@ -3,9 +3,8 @@
 // subsystem are free functions over this one instance, as the driver's own procedures
 // over its data segment. This header is the top of the driver: it gathers the state of
 // every subsystem, and the frame-buffer layer (video/) below them all knows nothing of it.
-#include <cstdint>
-#include <string_view>
-
+#include "planar16/base/string_view.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/entry/resident_size.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/platform/cpu.hpp"
@@ -20,7 +19,7 @@ namespace planar16 {
 
 // What the driver calls itself: the image header points to it and the identification
 // banner draws it.
-inline constexpr std::string_view kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
+inline constexpr StringView kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
 
 struct Driver {
   explicit Driver(Platform p, uint16_t resident = kResidentParagraphs)

@@ -116,6 +116,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   set_reg(UC_X86_REG_GS, kHostGs);
   for (const Kept& k : kKept) set_reg(k.id, k.value);
   set_reg(UC_X86_REG_ESP, uint32_t{kEspHighHalf} << 16 | sp);
+  set_reg(UC_X86_REG_EAX, entry_eax_);
+  set_reg(UC_X86_REG_EDX, entry_edx_);
   set_reg(UC_X86_REG_EFLAGS, 0x0002 | kDirectionFlag);
   set_reg(UC_X86_REG_CS, target.segment);
   set_reg(UC_X86_REG_IP, target.offset);
@@ -132,6 +134,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
   }
   in_driver_ = false;
   r.cpu = machine_.read_registers();
+  r.eax = reg(UC_X86_REG_EAX);
+  r.edx = reg(UC_X86_REG_EDX);
   r.bytes_removed = static_cast<uint16_t>(r.cpu.sp - pushed_sp);
   r.instructions = instructions_;
   if (!stopped.empty()) {
@@ -140,6 +144,8 @@ ImageCall ImageMachine::far_call(FarAddress target, std::span<const uint16_t> wo
     r.error = "did not return to the host: " + hex4(r.cpu.cs) + ":" + hex4(r.cpu.ip);
   } else if (reg(UC_X86_REG_ESP) >> 16 != kEspHighHalf) {
     r.error = "the upper half of ESP changed";
+  } else if ((r.eax ^ entry_eax_) >> 16 != 0 || (r.edx ^ entry_edx_) >> 16 != 0) {
+    r.error = "the upper half of EAX or EDX changed";
   } else if ((reg(UC_X86_REG_EFLAGS) & kDirectionFlag) == 0) {
     r.error = "the direction flag changed";
   } else if (r.cpu.ds != host_segment_ || r.cpu.es != host_segment_ || r.cpu.ss != host_segment_ ||
@@ -174,12 +180,13 @@ void ImageMachine::check_access(bool write, uint64_t address, int size) {
   }
   if (!in_a_segment) note((write ? "write at " : "read at ") + hex5(address) + " outside every segment's 64 KB");
   if (!write) return;
+  const uint64_t at = unicorn::Machine::wrapped(address), end = at + static_cast<uint64_t>(size) - 1;
   auto inside = [&](uint16_t segment, uint32_t paragraphs) {
     const uint64_t base = uint64_t{segment} << 4;
-    return address >= base && last < base + uint64_t{paragraphs} * 16;
+    return at >= base && end < base + uint64_t{paragraphs} * 16;
   };
   bool allowed = inside(code_segment_, block_paragraphs_) || inside(host_segment_, kHostParagraphs) ||
-                 (address >= kWindowsStart && last < kWindowsStart + kWindowsBytes);
+                 (at >= kWindowsStart && end < kWindowsStart + kWindowsBytes);
   for (auto [segment, paragraphs] : driver_blocks_) allowed |= inside(segment, paragraphs);
   if (!allowed) note("write at " + hex5(address) + " outside the image's block, its DOS blocks and the host's");
 }

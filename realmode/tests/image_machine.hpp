@@ -2,7 +2,7 @@
 // The real-mode image on a real x86 processor: Unicorn's x86 over the emulated PC
 // (planar16/unicorn/machine.hpp: its adapter, DOS arena and video BIOS), loading the
 // image file into a DOS block of a chosen size and far-calling it as a host does,
-// entering with DF set and the upper half of ESP not zero, as a host may.
+// entering with DF set and the upper halves of ESP, EAX and EDX not zero, as a host may.
 //
 // Every memory access is checked: it must lie within 64 KB of one of the segment
 // registers' bases (Unicorn does not enforce the real-mode limit), and every write of
@@ -22,6 +22,7 @@ namespace planar16::image_test {
 
 struct ImageCall {
   CpuState cpu;
+  uint32_t eax = 0, edx = 0;  // all 32 bits, as the call left them
   bool returned = false;
   std::string error;
   uint16_t bytes_removed = 0;
@@ -51,6 +52,9 @@ class ImageMachine {
   // block's five words afterwards in `block`.
   ImageCall handshake(uint16_t host_request, std::array<uint16_t, 5>& block);
   ImageCall call(int slot, std::span<const uint16_t> words);
+  // What EAX and EDX hold as the calls from here on enter; the call fails unless it
+  // gives their upper halves back as they were.
+  void enter_with(uint32_t eax, uint32_t edx) { entry_eax_ = eax, entry_edx_ = edx; }
   ImageCall far_call(FarAddress target, std::span<const uint16_t> words);
 
   void begin_call() { record_top_ = kRecordStart; }
@@ -83,6 +87,8 @@ class ImageMachine {
   std::vector<std::string> violations_;
   bool in_driver_ = false;
   uint64_t instructions_ = 0;
+  uint32_t entry_eax_ = 0xABCD0000;
+  uint32_t entry_edx_ = 0x12340000;
 };
 
 }  // namespace planar16::image_test

@@ -72,6 +72,20 @@ TEST(Image, OperationsBeforeTheHandshakeOnlyReturn) {
   EXPECT_TRUE(m.pc().dos().displayed_text().empty());
 }
 
+// A 16-bit host may keep values in the upper halves of EAX and EDX: a call gives back
+// its result in AX and DX alone (every call the machine makes checks the upper halves).
+TEST(Image, KeepsTheUpperHalvesOfEaxAndEdx) {
+  const std::vector<uint8_t> image = image_file();
+  ImageMachine m(image, facts_of(image).resident_paragraphs);
+  std::array<uint16_t, 5> block{};
+  ASSERT_TRUE(m.handshake(kRequestColourCount, block).returned);
+  m.enter_with(0xABCD0000, 0x12340000);
+  const ImageCall r = m.call(find_operation("get_colour"), {});
+  ASSERT_TRUE(r.returned) << r.error;
+  EXPECT_EQ(r.eax, 0xABCD000Fu);
+  EXPECT_EQ(r.edx, 0x12340000u);
+}
+
 struct HandshakeCase {
   const char* what;
   uint16_t request;
@@ -94,6 +108,7 @@ TEST_P(Handshake, KeepsItsBlockAsTheHostAskedAndNeverWritesPastIt) {
     ASSERT_TRUE(m.pc().dos().allocate_memory(0x100).ok());  // right after the image's block
   }
   std::array<uint16_t, 5> words{};
+  m.enter_with(0xABCD5A5A, 0x12340000);  // a refusal must not leave the host's AX
   const ImageCall r = m.handshake(c.request, words);
   for (const std::string& v : m.violations()) ADD_FAILURE() << v;
   ASSERT_TRUE(r.returned) << r.error;
@@ -106,7 +121,7 @@ TEST_P(Handshake, KeepsItsBlockAsTheHostAskedAndNeverWritesPastIt) {
     EXPECT_EQ(words[2], m.code_segment());
     EXPECT_EQ(words[4], counted ? kColourCount : 0xFFFF);
   } else {
-    EXPECT_EQ(r.cpu.ax, 0);
+    EXPECT_EQ(r.eax, 0xABCD0000u);
     EXPECT_EQ(words[0], 0xFFFF) << "a refused handshake leaves the InterfaceBlock as it was";
     EXPECT_EQ(words[4], 0xFFFF);
   }

@@ -68,6 +68,28 @@ TEST(ImageCpu, PortsWindowsAndTheBiosAreThePcs) {
   EXPECT_EQ(r.cpu.bp, 0xB1B1) << "the BIOS keeps no BP";
 }
 
+// Past 1 MB addresses wrap to the bottom, as on a PC with the A20 line off: a read
+// at FFFF:0010 reads address 0, and a write at FFFF:(host × 16 + 30h) lands 20h bytes
+// into the host's block, which DOS has given out.
+TEST(ImageCpu, AddressesPastOneMegabyteWrapToTheBottom) {
+  constexpr uint16_t kStoreOperand = kCodeAt + 9;
+  HandMade m({
+      0xB8, 0xFF, 0xFF,  // mov ax, FFFFh
+      0x8E, 0xD8,        // mov ds, ax
+      0xA0, 0x10, 0x00,  // mov al, [0010h]
+      0xA2, 0x00, 0x00,  // mov [host × 16 + 30h], al (set below)
+      kRetf,
+  });
+  pc::Memory& memory = m.host.pc().memory();
+  const uint16_t host = m.host.host_segment();
+  memory.write16({m.host.code_segment(), kStoreOperand}, static_cast<uint16_t>((host << 4) + 0x30));
+  memory.data()[0] = 0x5A;
+  const host::CallResult r = m.call();
+  ASSERT_TRUE(r.returned) << r.error;
+  EXPECT_EQ(r.cpu.ax & 0xFF, 0x5A);
+  EXPECT_EQ(memory.read8({host, 0x20}), 0x5A);
+}
+
 TEST(ImageCpu, DosMemoryComesFromThePcsArena) {
   HandMade m({
       0xB4, 0x48,        // mov ah, 48h

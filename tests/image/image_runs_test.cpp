@@ -81,7 +81,7 @@ TEST(Image, RandomScriptsCallEveryOperation) {
     std::istringstream lines(RandomScript(static_cast<uint32_t>(seed)).make(kCallsPerScript));
     for (std::string line; std::getline(lines, line);) called.insert(line.substr(0, line.find(' ')));
   }
-  for (const OperationInfo& op : OperationTable) EXPECT_TRUE(called.contains(std::string(op.name))) << op.name;
+  for (const OperationInfo& op : OperationTable) EXPECT_TRUE(called.contains(std::string(op.name))) << std::string_view(op.name);
 }
 
 // The command line: --image runs the file, and a fault of the image is an internal

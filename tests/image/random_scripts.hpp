@@ -1,9 +1,13 @@
 #pragma once
 // Seeded random call scripts of all 52 operations with arguments a host would pass: a
 // graphics mode entered, coordinates on and around the screen, modest sizes, strings
-// and records built in the script. Each script ends by printing the drawing state and
-// the first bytes of the ScratchBuffer.
+// and records built in the script, and now and then a record at a far address of its
+// own: past 1 MB, where it wraps to the bottom of memory, or in the adapter's windows,
+// where the planes answer. Each script ends by printing the drawing state and the
+// first bytes of the ScratchBuffer.
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +43,19 @@ class RandomScript {
            n(std::max(y1, y2)) + "\n";
   }
 
+  // Segments whose far addresses pass 1 MB (FFFF:0010 on, F001:FFFF), run into the
+  // windows (9FFF:0010 on), lie in them, or run out of them (BFF8:0080 on).
+  static constexpr std::array<uint16_t, 6> kFarSegments = {0xFFFF, 0xF001, 0x9FFF, 0xA000, 0xB000, 0xBFF8};
+
+  // One record in five is not built in the script but read where a far address points.
+  std::string or_far(std::string record) {
+    if (!chance(5)) return record;
+    char text[16];
+    std::snprintf(text, sizeof text, "@%04X:%04X", kFarSegments[between(0, static_cast<int>(kFarSegments.size()) - 1)],
+                  between(0, 0xFFFF));
+    return text;
+  }
+
   // Printable text without quotes or backslashes, so it stands in a literal as it is.
   std::string words(int most) {
     std::string s;
@@ -65,7 +82,7 @@ class RandomScript {
 
   std::string bitmap() {
     const int rows = between(1, 24), per_row = between(1, 4);
-    return bytes(rows * per_row) + " " + n(rows) + " " + n(per_row) + " " + d() + " " + d() + " " +
+    return or_far(bytes(rows * per_row)) + " " + n(rows) + " " + n(per_row) + " " + d() + " " + d() + " " +
            n(between(0, per_row * 8 - 1)) + " " + n(between(0, rows - 1)) + " " + n(between(0, 7));
   }
 
@@ -76,7 +93,7 @@ class RandomScript {
       if (i > 0) list += ' ';
       list += i % 2 ? y() : x();
     }
-    return n(count) + " " + list + "]";
+    return n(count) + " " + or_far(list + "]");
   }
 
   std::string size() { return n(chance(5) ? -between(1, 2) : between(1, 3)); }
@@ -116,13 +133,13 @@ class RandomScript {
     } else if (name == "draw_bitmap") {
       args = bitmap();
     } else if (name == "text" || name == "scaled_text") {
-      args = n(between(0, 40)) + " " + words(24) + " " + point() + (name == "scaled_text" ? " " + size() : "");
+      args = n(between(0, 40)) + " " + or_far(words(24)) + " " + point() + (name == "scaled_text" ? " " + size() : "");
     } else if (name == "text_rel" || name == "scaled_text_rel") {
-      args = n(between(0, 40)) + " " + words(24) + " " + d() + " " + d() + (name == "scaled_text_rel" ? " " + size() : "");
+      args = n(between(0, 40)) + " " + or_far(words(24)) + " " + d() + " " + d() + (name == "scaled_text_rel" ? " " + size() : "");
     } else if (name == "text_p" || name == "scaled_text_p") {
-      args = words(24) + " " + point() + (name == "scaled_text_p" ? " " + size() : "");
+      args = or_far(words(24)) + " " + point() + (name == "scaled_text_p" ? " " + size() : "");
     } else if (name == "text_p_rel" || name == "scaled_text_p_rel") {
-      args = words(24) + " " + d() + " " + d() + (name == "scaled_text_p_rel" ? " " + size() : "");
+      args = or_far(words(24)) + " " + d() + " " + d() + (name == "scaled_text_p_rel" ? " " + size() : "");
     } else if (name == "thick_line") {
       args = point() + " " + point() + " " + n(between(0, 24)) + " " + n(between(0, 1));
     } else if (name == "thick_line_rel") {

@@ -12,12 +12,12 @@
 // The gate is the slot (0 to 51) or kDriverEntryGate for the handshake, whose pushed
 // bytes are the InterfaceBlock's far address and whose one input and one output are
 // the block. An input at the ScratchBuffer's far address has no bytes.
-#include <array>
-#include <cstdint>
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 
-inline constexpr std::array<uint8_t, 8> kCaptureMagic = {'P', '1', '6', 'C', 'A', 'P', 'T', 1};
+inline constexpr Array<uint8_t, 8> kCaptureMagic = {'P', '1', '6', 'C', 'A', 'P', 'T', 1};
 inline constexpr uint16_t kCaptureBlockBytes = 10;  // the InterfaceBlock's five words
 
 }  // namespace planar16

@@ -4,8 +4,7 @@
 // SS:SP lie the return offset and segment, and above them the parameters, the last
 // one nearest. The operation reads them here, sets its result registers, and the
 // far return removes exactly the operation's parameter bytes.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/cpu.hpp"
 #include "planar16/platform/far_address.hpp"
 #include "planar16/platform/memory.hpp"

@@ -1,39 +1,12 @@
 #pragma once
-// The loadable image: header, OperationTable and the native entry gates, and the
-// load-time entry that the host calls once.
-#include <array>
+// The loadable image as the native host loads it: the code segment's bytes, made from
+// the layout. Only the native builds have it (the real-mode image is its own file).
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
-#include "planar16/driver.hpp"
-#include "planar16/entry/resident_size.hpp"
-#include "planar16/platform/far_address.hpp"
+#include "planar16/entry/image_layout.hpp"
 
 namespace planar16 {
-
-class Frame;
-
-inline constexpr std::string_view kNotice = "planar16 1024x768 16-colour planar display driver loaded\r\n$";
-
-// Header offsets.
-inline constexpr uint16_t kDescriptionPointerOffset = 3;  // far pointer: offset, then segment
-inline constexpr uint16_t kNoticeOffset = 7;
-inline constexpr uint16_t kNoticeBytes = 80;
-inline constexpr uint16_t kReturnStubsOffset = 0x57;  // ten far returns, for 0, 2, … 18 bytes
-inline constexpr uint16_t kDescriptionOffset = 0xDB;  // right after the OperationTable
-inline constexpr uint16_t kGatesOffset = 0x110;
-inline constexpr uint16_t kGateBytes = 4;
-inline constexpr uint16_t kDriverEntryGate = 52;  // gates 0–51 are the slots
-
-static_assert(kNotice.size() <= kNoticeBytes && kNotice.ends_with("\r\n$"));
-static_assert(kDescriptionOffset + kDescription.size() + 1 <= kGatesOffset);
-
-// The InterfaceBlock words.
-inline constexpr uint16_t kInterfaceCode = 13;
-inline constexpr uint16_t kRequestColourCount = 0xA55A;  // colour count, no resize, no notice
-inline constexpr uint16_t kRequestColourCountAndNotice = 0xA55B;
-inline constexpr uint16_t kColourCount = 16;
 
 struct DriverImage {
   std::vector<uint8_t> bytes;         // the code segment as the host copies it
@@ -44,12 +17,5 @@ struct DriverImage {
 // The image as it is on disk: code segment with header, table and gates; the data
 // segment that follows it is zero at load.
 const DriverImage& driver_image();
-
-constexpr uint16_t gate_offset(uint16_t gate) {
-  return static_cast<uint16_t>(kGatesOffset + gate * kGateBytes);
-}
-
-// driver_entry: the handshake, with the far address of the host's InterfaceBlock.
-uint16_t driver_entry(Driver& d, FarAddress block);
 
 }  // namespace planar16

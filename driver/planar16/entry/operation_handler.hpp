@@ -14,13 +14,9 @@
 //   WordOut, ByteOut, BandOut   word_out, byte_out, band_out
 // Return types: void (none), uint16_t (AX), uint8_t (AL; AH is the caller's),
 // FarAddress (DX:AX).
-#include <array>
-#include <cstdint>
-#include <initializer_list>
-#include <string_view>
-#include <type_traits>
-#include <utility>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/string_view.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/entry/frame.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/platform/far_address.hpp"
@@ -87,11 +83,11 @@ struct Arg<BandOut> : OutArg<BandOut, Param::band_out> {};
 // The result register of a return type.
 template <class R>
 constexpr Result result_of() {
-  if constexpr (std::is_void_v<R>) return Result::none;
-  else if constexpr (std::is_same_v<R, uint16_t>) return Result::word;
-  else if constexpr (std::is_same_v<R, uint8_t>) return Result::byte;
+  if constexpr (kIsSame<R, void>) return Result::none;
+  else if constexpr (kIsSame<R, uint16_t>) return Result::word;
+  else if constexpr (kIsSame<R, uint8_t>) return Result::byte;
   else {
-    static_assert(std::is_same_v<R, FarAddress>, "an operation returns nothing, a word, a byte or a far address");
+    static_assert(kIsSame<R, FarAddress>, "an operation returns nothing, a word, a byte or a far address");
     return Result::far_address;
   }
 }
@@ -105,7 +101,7 @@ struct Signature;
 
 template <class R, class D, class... Args>
 struct Signature<R (*)(D&, Args...)> {
-  static_assert(std::is_same_v<std::remove_const_t<D>, Driver>, "an operation's first parameter is the Driver");
+  static_assert(kIsSame<RemoveConst<D>, Driver>, "an operation's first parameter is the Driver");
 
   static constexpr size_t arity = sizeof...(Args);
   static constexpr Result result = result_of<R>();
@@ -124,15 +120,15 @@ struct Signature<R (*)(D&, Args...)> {
   }
 
   template <auto F, size_t... I>
-  static void call(Driver& d, Frame& f, std::index_sequence<I...>) {
+  static void call(Driver& d, Frame& f, IndexSequence<I...>) {
     // The frame word at which each parameter starts.
-    [[maybe_unused]] constexpr std::array<int, sizeof...(Args) + 1> at = [] {
-      std::array<int, sizeof...(Args) + 1> w{};
+    [[maybe_unused]] constexpr Array<int, sizeof...(Args) + 1> at = [] {
+      Array<int, sizeof...(Args) + 1> w{};
       [[maybe_unused]] int next = 0, n = 0;
       ((w[n++] = next, next += Arg<Args>::words), ...);
       return w;
     }();
-    if constexpr (std::is_void_v<R>) {
+    if constexpr (kIsSame<R, void>) {
       F(d, Arg<Args>::read(f, at[I])...);
     } else {
       set_result(f, F(d, Arg<Args>::read(f, at[I])...));
@@ -143,7 +139,7 @@ struct Signature<R (*)(D&, Args...)> {
 template <auto F>
 void handle(Driver& d, Frame& f) {
   using S = Signature<decltype(F)>;
-  S::template call<F>(d, f, std::make_index_sequence<S::arity>{});
+  S::template call<F>(d, f, MakeIndexSequence<S::arity>{});
 }
 
 // Never defined: a table row that disagrees with its function calls one of these in
@@ -156,15 +152,15 @@ void table_row_bytes_differ_from_its_parameters();
 }  // namespace handler_parts
 
 // The table row of slot `slot`: the operation F, called `name`, with the parameters of
-// the host interface in source order.
+// the host interface in source order (`count` of them at `params`).
 template <auto F>
-consteval OperationInfo operation(uint8_t slot, std::string_view name, std::initializer_list<ParamInfo> params,
-                                  uint8_t bytes, Result result, RecordLength record_length = {}) {
+consteval OperationInfo operation_row(uint8_t slot, StringView name, const ParamInfo* params, size_t count,
+                                      uint8_t bytes, Result result, RecordLength record_length) {
   using S = handler_parts::Signature<decltype(F)>;
-  OperationInfo row{slot, name, static_cast<uint8_t>(params.size()), {}, bytes, result, record_length,
+  if (count > kMaxParams) handler_parts::table_row_and_function_differ_in_parameter_count();
+  OperationInfo row{slot, name, static_cast<uint8_t>(count), {}, bytes, result, record_length,
                     &handler_parts::handle<F>};
-  int i = 0;
-  for (const ParamInfo& p : params) row.params[i++] = p;
+  for (size_t i = 0; i < count; ++i) row.params[i] = params[i];
   if (row.param_count != S::rows) handler_parts::table_row_and_function_differ_in_parameter_count();
   if (!S::kinds_agree(row)) handler_parts::table_row_and_function_differ_in_a_parameter_kind();
   if (row.result != S::result) handler_parts::table_row_and_function_differ_in_result_register();
@@ -172,6 +168,19 @@ consteval OperationInfo operation(uint8_t slot, std::string_view name, std::init
     handler_parts::table_row_bytes_differ_from_its_parameters();
   }
   return row;
+}
+
+template <auto F, size_t N>
+consteval OperationInfo operation(uint8_t slot, StringView name, const ParamInfo (&params)[N], uint8_t bytes,
+                                  Result result, RecordLength record_length = {}) {
+  return operation_row<F>(slot, name, params, N, bytes, result, record_length);
+}
+
+// The row of an operation without parameters: written `{}`.
+struct NoParams {};
+template <auto F>
+consteval OperationInfo operation(uint8_t slot, StringView name, NoParams, uint8_t bytes, Result result) {
+  return operation_row<F>(slot, name, nullptr, 0, bytes, result, {});
 }
 
 }  // namespace planar16

@@ -2,7 +2,7 @@
 
 #include "planar16/driver.hpp"
 #include "planar16/entry/frame.hpp"
-#include "planar16/entry/image.hpp"
+#include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_handler.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/mode/graphics_mode.hpp"
@@ -18,15 +18,15 @@ namespace {
 using P = Param;
 using R = Result;
 
-constexpr ParamInfo W(std::string_view name) { return {P::word, name}; }
-constexpr ParamInfo B(std::string_view name) { return {P::byte_in_word, name}; }
+constexpr ParamInfo W(StringView name) { return {P::word, name}; }
+constexpr ParamInfo B(StringView name) { return {P::byte_in_word, name}; }
 
 // The reserved slot takes three words and does nothing with them.
 void reserved_op(Driver&, UnusedWord, UnusedWord, UnusedWord) {}
 
 }  // namespace
 
-constexpr std::array<OperationInfo, kOperationCount> OperationTable = {{
+constexpr Array<OperationInfo, kOperationCount> OperationTable = {{
     operation<&enter_graphics>(0, "enter_graphics", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word),
     operation<&leave_graphics>(1, "leave_graphics", {}, 0, R::none),
     operation<&acquire_buffers>(2, "acquire_buffers", {{P::word_out, "scratch_segment_out"}, W("max_scale"), {P::byte_out, "status_out"}}, 10, R::word),
@@ -101,7 +101,7 @@ static_assert([] {
   return true;
 }());
 
-int find_operation(std::string_view name) {
+int find_operation(StringView name) {
   for (const OperationInfo& info : OperationTable) {
     if (info.name == name) return info.slot;
   }

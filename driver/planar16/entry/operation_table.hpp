@@ -2,9 +2,9 @@
 // The 52 operations of the OperationTable: slot numbers, parameters in source order,
 // the bytes each removes and the kind of result. This table is the host interface; the
 // image, the calling frame and the host harness are all built from it.
-#include <array>
-#include <cstdint>
-#include <string_view>
+#include "planar16/base/array.hpp"
+#include "planar16/base/string_view.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 
@@ -35,7 +35,7 @@ inline constexpr int kMaxParams = 8;
 
 struct ParamInfo {
   Param kind;
-  std::string_view name;
+  StringView name;
 };
 
 // Which parameters give the length of the record a far parameter addresses, where the
@@ -53,9 +53,9 @@ struct RecordLength {
 
 struct OperationInfo {
   uint8_t slot;
-  std::string_view name;
+  StringView name;
   uint8_t param_count;
-  std::array<ParamInfo, kMaxParams> params;
+  Array<ParamInfo, kMaxParams> params;
   uint8_t bytes;  // parameter bytes the operation removes
   Result result;
   RecordLength record_length;
@@ -79,9 +79,9 @@ struct OperationInfo {
 inline constexpr int kOperationCount = 52;
 inline constexpr uint16_t kOperationTableOffset = 0x73;
 
-extern const std::array<OperationInfo, kOperationCount> OperationTable;
+extern const Array<OperationInfo, kOperationCount> OperationTable;
 
 // The slot of the operation called `name`, or −1.
-int find_operation(std::string_view name);
+int find_operation(StringView name);
 
 }  // namespace planar16

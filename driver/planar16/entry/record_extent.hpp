@@ -11,8 +11,7 @@
 //                           (src_last_row + 1) x (src_last_col / 8 + 1)
 //
 // Every extent is cut at 65535 bytes, all a far pointer reaches in its segment.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/entry/frame.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/platform/memory.hpp"

@@ -2,7 +2,7 @@
 // The native image's resident size: its code segment, its data segment and two spare
 // paragraphs, counted from the code segment's first paragraph. The real-mode image
 // has its own, which its link measures.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

@@ -1,10 +1,8 @@
 // Solid and dashed lines in logical coordinates: the current position, the clip against
 // the clip window, the mapping to device pixels and the hand-over to a rasterizer.
-#include <algorithm>
-#include <cstdint>
-#include <optional>
-#include <utility>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/optional.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
@@ -53,9 +51,9 @@ OutCode out_code(const DrawingState& s, LogicalPoint p) {
 // The quotient of a segment of 16-bit differences always fits in 16 bits; one that
 // does not (where the processor would raise its divide error) gives none. c is never
 // 0: one end lies strictly beyond the bound and the other does not, so they differ.
-std::optional<int16_t> clip_quotient(int16_t a, int16_t b, int16_t c) {
+Optional<int16_t> clip_quotient(int16_t a, int16_t b, int16_t c) {
   const int32_t q = (int32_t{a} * int32_t{b}) / int32_t{c};
-  if (q < INT16_MIN || q > INT16_MAX) return std::nullopt;
+  if (q < kInt16Min || q > kInt16Max) return kNoValue;
   return wrap(q);
 }
 
@@ -92,7 +90,7 @@ bool move_onto_bound(const DrawingState& s, LogicalPoint& a, LogicalPoint b, Out
 // of them beside the window.
 bool diagonal_passes_by(const DrawingState& s, LogicalPoint a, LogicalPoint b) {
   const int32_t dx = int32_t{b.x} - a.x, dy = int32_t{b.y} - a.y;
-  if (dx > INT16_MAX || dx < -INT16_MAX) return false;
+  if (dx > kInt16Max || dx < -kInt16Max) return false;
   if (dx == dy) {
     const int32_t d = int32_t{a.y} - a.x;  // y = x + d
     return d < int32_t{s.clip_ymin} - s.clip_xmax || d > int32_t{s.clip_ymax} - s.clip_xmin;
@@ -116,7 +114,7 @@ bool clip_segment(const DrawingState& s, Segment& segment) {
     if ((code_a & code_b) != 0) return false;
     if (code_a == 0 && code_b == 0) return true;
     if (code_a == 0) {
-      std::swap(a, b);
+      swap(a, b);
       code_a = code_b;
       code_b = 0;
     }
@@ -133,8 +131,8 @@ DeviceSegment map_segment(const Driver& d, LogicalPoint a, LogicalPoint b) {
 // rasterize_solid_line needs.
 DeviceSegment map_solid(const Driver& d, LogicalPoint a, LogicalPoint b) {
   auto [pa, pb] = map_segment(d, a, b);
-  if (pa.x == pb.x && pa.y > pb.y) std::swap(pa.y, pb.y);
-  if (pa.y == pb.y && pa.x > pb.x) std::swap(pa.x, pb.x);
+  if (pa.x == pb.x && pa.y > pb.y) swap(pa.y, pb.y);
+  if (pa.y == pb.y && pa.x > pb.x) swap(pa.x, pb.x);
   return {pa, pb};
 }
 
@@ -159,22 +157,22 @@ bool clamp_range(int16_t& lo, int16_t& hi, int16_t wmin, int16_t wmax) {
   return lo <= hi;
 }
 
-std::optional<DeviceSegment> vertical_segment(const Driver& d, int16_t x, int16_t y0, int16_t y1) {
+Optional<DeviceSegment> vertical_segment(const Driver& d, int16_t x, int16_t y0, int16_t y1) {
   const DrawingState& s = d.drawing;
-  if (x < s.clip_xmin) return std::nullopt;
-  if (x > s.clip_xmax) return std::nullopt;
-  int16_t lo = std::min(y0, y1);
-  int16_t hi = std::max(y0, y1);
-  if (!clamp_range(lo, hi, s.clip_ymin, s.clip_ymax)) return std::nullopt;
+  if (x < s.clip_xmin) return kNoValue;
+  if (x > s.clip_xmax) return kNoValue;
+  int16_t lo = min(y0, y1);
+  int16_t hi = max(y0, y1);
+  if (!clamp_range(lo, hi, s.clip_ymin, s.clip_ymax)) return kNoValue;
   return map_solid(d, {x, lo}, {x, hi});
 }
 
-std::optional<DeviceSegment> horizontal_segment(const Driver& d, int16_t y, int16_t x0, int16_t x1) {
+Optional<DeviceSegment> horizontal_segment(const Driver& d, int16_t y, int16_t x0, int16_t x1) {
   const DrawingState& s = d.drawing;
-  if (y < s.clip_ymin) return std::nullopt;
-  if (y > s.clip_ymax) return std::nullopt;
-  const std::optional<LevelColumns> columns = level_columns(d, x0, x1);
-  if (!columns) return std::nullopt;
+  if (y < s.clip_ymin) return kNoValue;
+  if (y > s.clip_ymax) return kNoValue;
+  const Optional<LevelColumns> columns = level_columns(d, x0, x1);
+  if (!columns) return kNoValue;
   const int16_t row = map_y(d, y);
   return DeviceSegment{{columns->left, row}, {columns->right, row}};
 }
@@ -193,21 +191,21 @@ Segment advance_position(DrawingState& s, int16_t dx, int16_t dy) {
 
 // The mapped ends come out of order when an origin wraps them past 32767 (outside the
 // contract); a level segment goes left end first all the same, as map_solid orders it.
-std::optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1) {
+Optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1) {
   const DrawingState& s = d.drawing;
-  int16_t lo = std::min(x0, x1);
-  int16_t hi = std::max(x0, x1);
-  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return std::nullopt;
+  int16_t lo = min(x0, x1);
+  int16_t hi = max(x0, x1);
+  if (!clamp_range(lo, hi, s.clip_xmin, s.clip_xmax)) return kNoValue;
   const int16_t left = map_x(d, lo);
   const int16_t right = map_x(d, hi);
-  return LevelColumns{std::min(left, right), std::max(left, right)};
+  return LevelColumns{min(left, right), max(left, right)};
 }
 
-std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+Optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (x1 == x2) return vertical_segment(d, x1, y1, y2);
   if (y1 == y2) return horizontal_segment(d, y1, x1, x2);
   Segment segment{{x1, y1}, {x2, y2}};
-  if (!clip_segment(d.drawing, segment)) return std::nullopt;
+  if (!clip_segment(d.drawing, segment)) return kNoValue;
   return map_solid(d, segment.a, segment.b);
 }
 

@@ -1,8 +1,8 @@
 #include "planar16/lines/line_walk.hpp"
 
-#include <algorithm>
-#include <cstdint>
-#include <optional>
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/optional.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 
@@ -21,26 +21,26 @@ uint32_t LineWalk::pass(uint32_t steps) {
   return moves;
 }
 
-std::optional<uint32_t> LineWalk::cut_to(int16_t last_on_major, int16_t last_on_minor) {
-  if (a + left < 0 || a > last_on_major) return std::nullopt;
+Optional<uint32_t> LineWalk::cut_to(int16_t last_on_major, int16_t last_on_minor) {
+  if (a + left < 0 || a > last_on_major) return kNoValue;
   uint32_t passed = a < 0 ? static_cast<uint32_t>(-int32_t{a}) : 0;
   if (b < 0 || b > last_on_minor) {
     // Off the screen's minor range: the steps before the move onto its near edge in the
     // minor coordinate's direction, the moves-th, counted through the 16-bit wrap. The
     // last step before it is (2·major·(moves − 1) + major) / (2·minor).
-    if (straight == 0) return std::nullopt;
+    if (straight == 0) return kNoValue;
     const int32_t near_edge = minor_step > 0 ? 0 : last_on_minor;
     const uint32_t moves = static_cast<uint16_t>(minor_step > 0 ? near_edge - b : b - near_edge);
     const auto twice_major = static_cast<uint32_t>(straight - diagonal);
-    passed = std::max(passed, (twice_major * (moves - 1) + twice_major / 2) / static_cast<uint32_t>(straight));
+    passed = max(passed, (twice_major * (moves - 1) + twice_major / 2) / static_cast<uint32_t>(straight));
   }
   if (passed > 0) {
-    if (passed > static_cast<uint32_t>(left)) return std::nullopt;
+    if (passed > static_cast<uint32_t>(left)) return kNoValue;
     pass(passed);
-    if (a > last_on_major) return std::nullopt;
+    if (a > last_on_major) return kNoValue;
   }
-  left = std::min<int32_t>(left, last_on_major - a);
-  if (cannot_reach(last_on_minor)) return std::nullopt;
+  left = min<int32_t>(left, last_on_major - a);
+  if (cannot_reach(last_on_minor)) return kNoValue;
   return passed;
 }
 

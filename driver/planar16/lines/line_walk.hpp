@@ -9,11 +9,9 @@
 // positive moves the minor coordinate one unit in its direction and adds
 // 2·minor − 2·major, any other step adds 2·minor. The value stays between those two
 // increments, so it is held in 32 bits, and no quotient the walk takes needs more.
-#include <algorithm>
-#include <cstdint>
-#include <optional>
-#include <utility>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/optional.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/video/frame_buffer.hpp"
@@ -45,12 +43,12 @@ struct LineWalk {
     const int16_t major = magnitude(wrap(a_end - a_start));
     const int16_t minor = magnitude(wrap(b_end - b_start));
     if (a_start > a_end) {
-      std::swap(a_start, a_end);
-      std::swap(b_start, b_end);
+      swap(a_start, a_end);
+      swap(b_start, b_end);
     }
     const auto step = static_cast<int16_t>(b_start <= b_end ? 1 : -1);
     const int32_t steps = int32_t{a_end} - a_start;
-    if (minor == INT16_MIN) return {a_start, b_start, 0, 0, step, steps};
+    if (minor == kInt16Min) return {a_start, b_start, 0, 0, step, steps};
     return {a_start, b_start, major, minor, step, steps};
   }
 
@@ -86,7 +84,7 @@ struct LineWalk {
   // ends at the screen's edge. Returns the steps passed, or none when no pixel of the
   // walk lies on the screen.
   template <Major kMajor>
-  std::optional<uint32_t> cut_to_screen() {
+  Optional<uint32_t> cut_to_screen() {
     return kMajor == Major::x ? cut_to(kMaxColumn, kMaxRow) : cut_to(kMaxRow, kMaxColumn);
   }
 
@@ -101,11 +99,11 @@ struct LineWalk {
 
   // Runs: whether both coordinates move (a slanted walk), and how many of the next
   // steps in a row move the minor coordinate (each lowers the decision value by
-  // 2·major − 2·minor; INT32_MAX when that is 0).
+  // 2·major − 2·minor; kInt32Max when that is 0).
   bool slanted() const { return straight > 0; }  // minor > 0, so major > 0 too
   int32_t diagonal_run() const {
     if (decision <= 0) return 0;
-    return diagonal == 0 ? INT32_MAX : (decision - diagonal - 1) / -diagonal;
+    return diagonal == 0 ? kInt32Max : (decision - diagonal - 1) / -diagonal;
   }
   // Passes `moves` steps that each move the minor coordinate (moves ≤ diagonal_run(),
   // ≤ left, and a screen's width at most).
@@ -117,7 +115,7 @@ struct LineWalk {
   }
 
  private:
-  std::optional<uint32_t> cut_to(int16_t last_on_major, int16_t last_on_minor);
+  Optional<uint32_t> cut_to(int16_t last_on_major, int16_t last_on_minor);
   bool cannot_reach(int16_t last_on_minor) const {
     if (b < 0) return minor_step < 0 || b + left < 0;
     if (b > last_on_minor) return minor_step > 0 || b - left > last_on_minor;

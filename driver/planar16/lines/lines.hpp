@@ -20,12 +20,10 @@
 // A clip window stored with a minimum above its maximum holds no point, so nothing is
 // drawn in it: the general clip rejects every segment by itself, and the range tests of
 // axis-parallel lines and rectangles reject the crossed ends their clamps would give.
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <vector>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/bounded_list.hpp"
+#include "planar16/base/optional.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
 
@@ -54,7 +52,7 @@ struct DeviceSegment {
   DevicePoint a, b;
   friend constexpr bool operator==(const DeviceSegment&, const DeviceSegment&) = default;
 };
-std::optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+Optional<DeviceSegment> solid_line_segment(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Draws it as line does: one pixel when its ends coincide, else the rasterized line.
 void draw_solid_segment(Driver& d, DeviceSegment s);
 
@@ -64,7 +62,7 @@ void draw_solid_segment(Driver& d, DeviceSegment s);
 struct LevelColumns {
   int16_t left, right;
 };
-std::optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1);
+Optional<LevelColumns> level_columns(const Driver& d, int16_t x0, int16_t x1);
 
 // A stretch of one 45° line of the screen: the pixels (x, c + y_step·x) for x from
 // x_first to x_last, none when x_first > x_last.
@@ -76,18 +74,20 @@ struct DiagonalStretch {
 };
 // The pixels draw_solid_segment writes for a slanted segment, appended to `out` as the
 // stretches of its runs of diagonal steps, each cut to the screen (a run that leaves the
-// screen is none), when it has at most `most` runs that reach the screen; false, with
-// `out` as it was, for other segments. Each pixel comes in one stretch only. An exact
+// screen is none), when it has at most `most` runs that reach the screen (`most` no
+// more than out's room); false, with `out` as it was, for other segments. Each pixel comes in one stretch only. An exact
 // diagonal is one run, through the 16-bit wrap when an end lies off the screen, and a
 // walk near 45° a few.
-bool screen_diagonals(DeviceSegment s, size_t most, std::vector<DiagonalStretch>& out);
+inline constexpr size_t kMostDiagonalRuns = 256;
+using DiagonalRuns = BoundedList<DiagonalStretch, kMostDiagonalRuns>;
+bool screen_diagonals(DeviceSegment s, size_t most, DiagonalRuns& out);
 
 // Device-coordinate rasterizers.
 void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
 void rasterize_dashed_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb);
 
 // Pixels 0 and 1 of every four are drawn.
-inline constexpr std::array<uint8_t, 4> DashPattern = {0xFF, 0xFF, 0x00, 0x00};
+inline constexpr Array<uint8_t, 4> DashPattern = {0xFF, 0xFF, 0x00, 0x00};
 
 // WideLineOffsets: the start and end offsets of the two strokes beside a wide line,
 // one row per direction class at scale 1, then the same four rows doubled.
@@ -101,7 +101,7 @@ struct WideLineRow {
 };
 enum WideLineClass : uint8_t { kSteep, kShallow, kDiagonalOppositeSigns, kDiagonalSameSign };
 inline constexpr int kWideLineClasses = 4;
-inline constexpr std::array<WideLineRow, 2 * kWideLineClasses> WideLineOffsets = {{
+inline constexpr Array<WideLineRow, 2 * kWideLineClasses> WideLineOffsets = {{
     // scale 1
     {{-1, 0}, {-1, 0}, {+1, 0}, {+1, 0}},  // steep: a column left and right
     {{0, -1}, {0, -1}, {0, +1}, {0, +1}},  // shallow: a row above and below
@@ -135,7 +135,7 @@ void invert_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int
 // The routine table of the three rectangle operations, in slot order.
 using DeviceRectRoutine = void (*)(FrameBuffer&, int16_t, int16_t, int16_t, int16_t);
 enum RectRoutine : uint8_t { kClearRect, kFillRect, kInvertRect };
-inline constexpr std::array<DeviceRectRoutine, 3> RectRoutines = {clear_device_rect, fill_device_rect,
+inline constexpr Array<DeviceRectRoutine, 3> RectRoutines = {clear_device_rect, fill_device_rect,
                                                                   invert_device_rect};
 
 // Clips the logical rectangle to the clip window, maps its corners and calls the

@@ -7,15 +7,10 @@
 // off the screen (outside the contract) passes the steps before the screen in one move,
 // goes pixel by pixel over the screen's width or height, skipping the pixels off it,
 // and stops at the screen's edge. All of them step by the LineWalk (line_walk.hpp).
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <utility>
-#include <vector>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/optional.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/lines/line_walk.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
@@ -99,9 +94,9 @@ void step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, 
   int left = walk.left + 1;
   for (;;) {
     make_room(fb, batch);
-    int stretch = std::min(left, static_cast<int>(batch.end - batch.next));
+    int stretch = min(left, static_cast<int>(batch.end - batch.next));
     if constexpr (kMajor == Major::y) {
-      if (a < kFirstWindowBRow) stretch = std::min(stretch, kFirstWindowBRow - a);
+      if (a < kFirstWindowBRow) stretch = min(stretch, kFirstWindowBRow - a);
     }
     left -= stretch;
     a += stretch;
@@ -137,7 +132,7 @@ template <Major kMajor, class Pen>
 void checked_step_walk(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb, Pen pen) {
   forget_window(fb);
   LineWalk walk = LineWalk::between<kMajor>(xa, ya, xb, yb);
-  const std::optional<uint32_t> passed = walk.cut_to_screen<kMajor>();
+  const Optional<uint32_t> passed = walk.cut_to_screen<kMajor>();
   if (!passed) return;
   pen.skip(*passed);
   for (;;) {
@@ -162,14 +157,14 @@ DiagonalStretch diagonal_run_on_screen(const LineWalk& walk, int32_t moves) {
   constexpr int32_t kLastOnMinor = kMajor == Major::x ? kMaxRow : kMaxColumn;
   const int32_t a = walk.a, b = walk.b, minor_step = walk.minor_step;
   // The steps t with a + t and b + minor_step·t both on the screen.
-  int32_t first = std::max(0, -a);
-  int32_t last = std::min(moves, kLastOnMajor - a);
+  int32_t first = max(0, -a);
+  int32_t last = min(moves, kLastOnMajor - a);
   if (minor_step > 0) {
-    first = std::max(first, -b);
-    last = std::min(last, kLastOnMinor - b);
+    first = max(first, -b);
+    last = min(last, kLastOnMinor - b);
   } else {
-    first = std::max(first, b - kLastOnMinor);
-    last = std::min(last, b);
+    first = max(first, b - kLastOnMinor);
+    last = min(last, b);
   }
   if (first > last) return {walk.minor_step, 0, 0, -1};
   const auto at = [&](int32_t t) {
@@ -179,21 +174,20 @@ DiagonalStretch diagonal_run_on_screen(const LineWalk& walk, int32_t moves) {
   const DevicePoint p = at(first), q = at(last);
   // Along the run x and y move one each step: y by minor_step for each x (x-major), or
   // x by minor_step for each y (y-major); either way y = c + minor_step·x.
-  return {walk.minor_step, static_cast<int16_t>(p.y - minor_step * p.x), std::min(p.x, q.x), std::max(p.x, q.x)};
+  return {walk.minor_step, static_cast<int16_t>(p.y - minor_step * p.x), min(p.x, q.x), max(p.x, q.x)};
 }
 
 // The pixels of a walk cut to the screen as its runs of diagonal steps, each cut to the
 // screen; false when the walk is not slanted or has more than `most` runs that reach
 // the screen.
 template <Major kMajor>
-bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t most,
-                       std::vector<DiagonalStretch>& out) {
+bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t most, DiagonalRuns& out) {
   LineWalk walk = LineWalk::between<kMajor>(xa, ya, xb, yb);
   if (!walk.cut_to_screen<kMajor>()) return true;
   if (!walk.slanted()) return false;
   for (size_t runs = 0;; ++runs) {
     if (runs == most) return false;
-    const int32_t moves = std::min(walk.diagonal_run(), walk.left);
+    const int32_t moves = min(walk.diagonal_run(), walk.left);
     if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(walk, moves); !s.empty()) out.push_back(s);
     walk.pass_run(moves);
     if (walk.left == 0) return true;
@@ -283,7 +277,7 @@ void solid_x_major_rows(FrameBuffer& fb, const LineWalk& walk) {
     flush_video_writes(fb);
     batch = open_batch(fb);
   }
-  const int column = (offset & (kBytesPerRow - 1)) * 8 + std::countl_zero(static_cast<uint8_t>(mask));
+  const int column = (offset & (kBytesPerRow - 1)) * 8 + countl_zero(static_cast<uint8_t>(mask));
   for (int n = walk.a + walk.left - column; n > 0; --n) {
     joint |= mask;
     if (mask == 0x01) {
@@ -313,7 +307,7 @@ void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
 // wrong order draws nothing.
 void draw_horizontal(FrameBuffer& fb, int16_t xa, int16_t xb, int16_t y) {
   if (y < 0 || y > kMaxRow || xa > xb || xb < 0 || xa > kMaxColumn) return;
-  write_span_at(fb, y, std::max<int16_t>(xa, 0), std::min<int16_t>(xb, kMaxColumn));
+  write_span_at(fb, y, max<int16_t>(xa, 0), min<int16_t>(xb, kMaxColumn));
 }
 
 // Column x from ya down to yb. Out of contract the part off the screen is cut, and a
@@ -321,15 +315,15 @@ void draw_horizontal(FrameBuffer& fb, int16_t xa, int16_t xb, int16_t y) {
 void draw_vertical(FrameBuffer& fb, int16_t x, int16_t ya, int16_t yb) {
   if (x < 0 || x > kMaxColumn || ya > yb || yb < 0 || ya > kMaxRow) return;
   const uint8_t mask = BitMask[x & 7];
-  write_column(fb, x, std::max<int16_t>(ya, 0), std::min<int16_t>(yb, kMaxRow), mask);
+  write_column(fb, x, max<int16_t>(ya, 0), min<int16_t>(yb, kMaxRow), mask);
 }
 
 // |dx| = |dy|, drawn from the top end down, the offset following the pixel.
 void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   const int16_t x_step = (xb > xa) == (yb > ya) ? 1 : -1;
   if (yb < ya) {
-    std::swap(xa, xb);
-    std::swap(ya, yb);
+    swap(xa, xb);
+    swap(ya, yb);
   }
   PixelAddress p = locate_pixel(fb, xa, ya);
   Batch batch = open_batch(fb);
@@ -374,14 +368,14 @@ void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, i
 // Only the slanted walks: level and upright segments, single pixels and the walks of a
 // magnitude of 8000h are none. A segment with both ends on the screen has the same
 // pixels in the walk cut to the screen as in the walks on the screen.
-bool screen_diagonals(DeviceSegment s, size_t most, std::vector<DiagonalStretch>& out) {
+bool screen_diagonals(DeviceSegment s, size_t most, DiagonalRuns& out) {
   const size_t size = out.size();
   const int16_t dx = magnitude(wrap(s.b.x - s.a.x));
   const int16_t dy = magnitude(wrap(s.b.y - s.a.y));
   const bool made = s.a.y != s.b.y && s.a.x != s.b.x &&
                     (dx >= dy ? checked_walk_runs<Major::x>(s.a.x, s.a.y, s.b.x, s.b.y, most, out)
                               : checked_walk_runs<Major::y>(s.a.x, s.a.y, s.b.x, s.b.y, most, out));
-  if (!made) out.resize(size);
+  if (!made) out.shrink_to(size);
   return made;
 }
 

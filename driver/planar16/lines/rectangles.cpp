@@ -1,7 +1,6 @@
 // Rectangles cleared, filled and inverted: one clip-and-map body, three device routines.
-#include <algorithm>
-#include <cstdint>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
@@ -24,7 +23,7 @@ bool clamp_to_window(int16_t c1, int16_t c2, int16_t wmin, int16_t wmax, int16_t
   if (c1 > wmax) return false;
   if (c2 < wmin) return false;
   lo = c1 > wmin ? wrap(c1 - wmin) : 0;
-  hi = wrap(std::min(c2, wmax) - wmin);
+  hi = wrap(min(c2, wmax) - wmin);
   return lo <= hi;
 }
 
@@ -32,8 +31,8 @@ bool clamp_to_window(int16_t c1, int16_t c2, int16_t wmin, int16_t wmax, int16_t
 // to the screen; one whose corners wrapped out of order draws nothing.
 bool cut_to_screen(int16_t& lo, int16_t& hi, int16_t last) {
   if (lo > hi || hi < 0 || lo > last) return false;
-  lo = std::max<int16_t>(lo, 0);
-  hi = std::min(hi, last);
+  lo = max<int16_t>(lo, 0);
+  hi = min(hi, last);
   return true;
 }
 

@@ -1,7 +1,6 @@
 // Lines three device pixels wide: the line and a neighbour stroke on each side, each
 // drawn, clipped and mapped as a line of its own.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"

@@ -1,7 +1,6 @@
 #pragma once
 // Entering and leaving the 1024 × 768 16-colour mode, and the driver's two DOS blocks.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/dos.hpp"
 #include "planar16/platform/far_address.hpp"
 

@@ -2,7 +2,7 @@
 // The adapter's VGA-compatible sequencer and graphics controller: their index/data
 // ports, their register indices, and the values the driver programs. The driver, the
 // emulated adapter, its BIOS, the tests and the benchmarks all name registers here.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

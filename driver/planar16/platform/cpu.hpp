@@ -4,7 +4,7 @@
 // (the emulated PC here, or an emulator that embeds the driver) hands the registers to
 // the driver when its processor reaches a gate, and the driver returns with the far
 // return already made (CS:IP popped, parameters removed).
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

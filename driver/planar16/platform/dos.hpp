@@ -1,7 +1,6 @@
 #pragma once
 // The DOS services (interrupt 21h) the driver calls, with DOS's results.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {

@@ -1,6 +1,6 @@
 #pragma once
 // A real-mode far address and the 20-bit linear address it names.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

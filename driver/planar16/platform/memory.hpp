@@ -2,10 +2,8 @@
 // Real-mode memory as the driver sees it: host records, its own image and its DOS
 // blocks. Every access names a far address; the implementation wraps at 1 MB, so no
 // address can reach outside the memory.
-#include <cstddef>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {
@@ -29,11 +27,11 @@ class RealModeMemory {
   // The bytes at `at`, at.plus(1), …, as a far pointer walks them: the offset wraps
   // within at's segment. The default bodies are the byte loops; an implementation that
   // overrides them keeps exactly that behaviour.
-  virtual void read_block(FarAddress at, std::span<uint8_t> bytes) const {
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = read8(at.plus(static_cast<uint16_t>(i)));
+  virtual void read_block(FarAddress at, Span<uint8_t> bytes) const {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = read8(at.plus(static_cast<uint16_t>(i)));
   }
-  virtual void write_block(FarAddress at, std::span<const uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) write8(at.plus(static_cast<uint16_t>(i)), bytes[i]);
+  virtual void write_block(FarAddress at, Span<const uint8_t> bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) write8(at.plus(static_cast<uint16_t>(i)), bytes[i]);
   }
 };
 

@@ -7,10 +7,8 @@
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
 // whole run in a tight loop; their default bodies are the plain byte loops, and an
 // adapter that overrides them must keep exactly that behaviour.
-#include <cstddef>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/adapter_registers.hpp"
 
 namespace planar16 {
@@ -22,6 +20,17 @@ inline constexpr uint16_t kWindowB = 0xB000;
 struct MaskedWrite {
   uint16_t offset;
   uint8_t data;
+};
+
+// The bytes of one row of a span, left to right: a masked first byte (when has_first),
+// `whole` bytes of `whole_byte`, a masked last byte (when has_last).
+struct SpanBytes {
+  uint16_t whole = 0;
+  uint8_t first = 0;
+  uint8_t whole_byte = 0;
+  uint8_t last = 0;
+  bool has_first = false;
+  bool has_last = false;
 };
 
 class VideoAdapter {
@@ -44,6 +53,24 @@ class VideoAdapter {
       write_memory(segment, at, data);
     }
   }
+  // For r = 0 .. rows − 1, the row at offset + r × stride (mod 65536): each byte of
+  // `span` in turn, read, then written, at the row's offset + i (mod 65536).
+  virtual void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                                 const SpanBytes& span) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      auto at = static_cast<uint16_t>(offset + r * stride);
+      if (span.has_first) {
+        read_memory(segment, at);
+        write_memory(segment, at++, span.first);
+      }
+      masked_write_run(segment, at, span.whole, span.whole_byte);
+      if (span.has_last) {
+        at = static_cast<uint16_t>(at + span.whole);
+        read_memory(segment, at);
+        write_memory(segment, at, span.last);
+      }
+    }
+  }
   // For i = 0 .. count − 1: write `data` at offset + i (mod 65536), without reading.
   virtual void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
     for (uint32_t i = 0; i < count; ++i) write_memory(segment, static_cast<uint16_t>(offset + i), data);
@@ -58,8 +85,8 @@ class VideoAdapter {
     }
   }
   // For i = 0 .. size − 1: read, then write data[i], at offset + i (mod 65536).
-  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
-    for (std::size_t i = 0; i < data.size(); ++i) {
+  virtual void masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) {
+    for (size_t i = 0; i < data.size(); ++i) {
       const auto at = static_cast<uint16_t>(offset + i);
       read_memory(segment, at);
       write_memory(segment, at, data[i]);
@@ -87,9 +114,9 @@ class VideoAdapter {
   // For i = 0 .. size − 1: with read map select (graphics register 4) set to 3, 2, 1
   // and 0 in turn, read at offset + i (mod 65536) each time; out[i] is the OR of the
   // four values. Read map select is left at 0.
-  virtual void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+  virtual void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) {
     constexpr uint8_t kReadMapSelect = 4;
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       uint8_t any = 0;
       for (int map = 3; map >= 0; --map) {
         write_port(kGraphicsIndexPort, kReadMapSelect);
@@ -100,7 +127,7 @@ class VideoAdapter {
     }
   }
   // Each entry in order: read, then write its data, at its offset.
-  virtual void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+  virtual void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
     for (const MaskedWrite& w : writes) {
       read_memory(segment, w.offset);
       write_memory(segment, w.offset, w.data);

@@ -1,6 +1,6 @@
 #pragma once
 // The video BIOS services (interrupt 10h) the driver calls.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

@@ -2,7 +2,7 @@
 // Arithmetic on 16-bit words as the driver's processor does it. Coordinates, offsets
 // and sizes are words: sums and products wrap modulo 65536, a negation of 8000h gives
 // 8000h again, and whether a word compares as signed or unsigned is the caller's choice.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

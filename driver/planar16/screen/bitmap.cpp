@@ -1,10 +1,9 @@
 // Monochrome bitmaps at the current position: clipped once per call, vertically to the
 // row and horizontally in whole bytes, then written a row at a time, shifted on the fly.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/screen/screen.hpp"
@@ -48,15 +47,15 @@ struct BitmapRows {
 
 // Video bytes first..last of one row (shift s): byte j takes source byte j shifted
 // right by s and the low s bits of byte j − 1 at its top; bytes −1 and k count as 0.
-void shifted_row(const Driver& d, FarAddress row, int k, int s, int first, int last, std::span<uint8_t> out) {
-  std::array<uint8_t, kRowSourceBytes + 1> src;  // src[i] is source byte first − 1 + i
-  const int from = std::max(first - 1, 0);
-  const int to = std::min(last, k - 1);
+void shifted_row(const Driver& d, FarAddress row, int k, int s, int first, int last, Span<uint8_t> out) {
+  Array<uint8_t, kRowSourceBytes + 1> src;  // src[i] is source byte first − 1 + i
+  const int from = max(first - 1, 0);
+  const int to = min(last, k - 1);
   const int read = to - from + 1;
   const int at = from - (first - 1);
   src[0] = 0;  // byte −1, when first is 0
-  if (read > 0) d.platform.memory.read_block(row.plus(static_cast<uint16_t>(from)), std::span(src).subspan(at, read));
-  src[static_cast<size_t>(std::max(at + read, 1))] = 0;  // byte k, when last is the extra byte
+  if (read > 0) d.platform.memory.read_block(row.plus(static_cast<uint16_t>(from)), Span<uint8_t>(src).subspan(at, read));
+  src[static_cast<size_t>(max(at + read, 1))] = 0;  // byte k, when last is the extra byte
   // Each pair of neighbouring source bytes as one 16-bit word, shifted right by s.
   const size_t n = out.size();
   const uint8_t* const left = src.data();
@@ -75,17 +74,17 @@ void write_rows(Driver& d, const BitmapRows& b) {
   const int s = b.x & 7;
   const int column = b.x >> 3;  // floor: the byte holding column x
   const int count = s == 0 ? b.k : b.k + 1;
-  const int first = std::max(0, -column);
-  const int last = std::min(count - 1, kVisibleBytes - 1 - column);
-  const int top = std::max(0, -static_cast<int>(b.y));
-  const int bottom = std::min(b.n - 1, kMaxRow - b.y);
+  const int first = max(0, -column);
+  const int last = min(count - 1, kVisibleBytes - 1 - column);
+  const int top = max(0, -static_cast<int>(b.y));
+  const int bottom = min(b.n - 1, kMaxRow - b.y);
   if (first > last || top > bottom) return;
 
   const auto visible = static_cast<size_t>(last - first + 1);
-  std::array<uint8_t, kVisibleBytes> bytes{};
-  const std::span<uint8_t> out(bytes.data(), visible);
+  Array<uint8_t, kVisibleBytes> bytes{};
+  const Span<uint8_t> out(bytes.data(), visible);
   const int16_t first_row = wrap(b.y + top);
-  const uint16_t offset = locate_pixel(d.video, static_cast<int16_t>(std::max<int>(b.x, 0)), first_row).offset;
+  const uint16_t offset = locate_pixel(d.video, static_cast<int16_t>(max<int>(b.x, 0)), first_row).offset;
   walk_rows(d.video, offset, first_row, wrap(b.y + bottom), [&](uint16_t at, int16_t y) {
     const FarAddress row = b.source.plus(wrap_unsigned((y - b.y) * b.stride));
     if (s == 0) {

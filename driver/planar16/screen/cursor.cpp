@@ -1,9 +1,8 @@
 // The cursor: a crosshair of two inverted arms, or the arrow, whose background waits in
 // off-screen memory until the arrow goes.
-#include <algorithm>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
@@ -45,13 +44,13 @@ void record_masks(ArrowState& a, int s) {
 }
 
 // One masked pass over the arrow's rows with `masks`, arrow_bytes a row.
-void mask_pass(FrameBuffer& fb, const ArrowState& a, const std::array<uint8_t, 2 * kArrowRows>& masks) {
+void mask_pass(FrameBuffer& fb, const ArrowState& a, const Array<uint8_t, 2 * kArrowRows>& masks) {
   const auto top = static_cast<int16_t>(a.arrow_row);
   forget_window(fb);
   select_window_for_row(fb, top);
   walk_rows(fb, a.arrow_offset, top, wrap(top + a.arrow_rows - 1), [&](uint16_t at, int16_t y) {
     const auto r = static_cast<size_t>(y - top);
-    masked_write_bytes(fb, at, std::span(masks).subspan(r * a.arrow_bytes, a.arrow_bytes));
+    masked_write_bytes(fb, at, Span<const uint8_t>(masks).subspan(r * a.arrow_bytes, a.arrow_bytes));
   });
 }
 
@@ -101,7 +100,7 @@ void show_arrow(Driver& d, int16_t x, int16_t y) {
   if (device_x < 0 || device_x + 7 > kMaxColumn) return;
   const int16_t device_y = wrap(static_cast<int16_t>(scale_offset(d, static_cast<uint16_t>(j))) + s.origin_y);
   if (device_y < 0 || device_y >= kMaxRow) return;
-  const auto rows = static_cast<uint8_t>(std::min<int>(kArrowRows, kArrowLastRow + 1 - device_y));
+  const auto rows = static_cast<uint8_t>(min<int>(kArrowRows, kArrowLastRow + 1 - device_y));
   draw_arrow(d, rows, device_x, device_y);
   d.screen.cursor.cursor_visible = kShown;
 }

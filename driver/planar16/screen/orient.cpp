@@ -1,10 +1,9 @@
 // The bitmap transform: an optional top-to-bottom mirror into the ScratchBuffer's upper
 // half, then a turn bit by bit into cleared memory at its start.
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/screen/screen.hpp"
@@ -40,21 +39,25 @@ constexpr uint16_t cleared_words(uint32_t product) {
 static_assert(2u * cleared_words(kLargestProduct) <= kScratchBytes);
 static_assert(kLargestProduct / 8 < kHalfBytes);
 static_assert(2u * cleared_words(kLargestProduct) > kHalfBytes);
+// The stored bitmap, (C + 1) × (A / 8 + 1) bytes, below (A + 9) × (C + 9) / 8, and the
+// turned one, as many bytes as are cleared, have rooms of those sizes on the stack.
+constexpr size_t kStoredRoom = kLargestProduct / 8;
+constexpr size_t kTurnedRoom = 2u * cleared_words(kLargestProduct);
 
 struct Stored {
   int a, c;     // last column and last row
   int row_bytes;  // A / 8 + 1
-  bool pixel(const std::vector<uint8_t>& bits, int r, int k) const {
+  bool pixel(Span<const uint8_t> bits, int r, int k) const {
     return (bits[static_cast<size_t>(r * row_bytes + (k >> 3))] & (0x80 >> (k & 7))) != 0;
   }
 };
 
-void set_pixel(std::vector<uint8_t>& out, int row_bytes, int r, int k) {
+void set_pixel(Span<uint8_t> out, int row_bytes, int r, int k) {
   out[static_cast<size_t>(r * row_bytes + (k >> 3))] |= static_cast<uint8_t>(0x80 >> (k & 7));
 }
 
 // One test per stored pixel, one OR per set one; the bits right of column A are not read.
-void turn_bits(const Stored& s, const std::vector<uint8_t>& bits, Turn turn, std::vector<uint8_t>& out) {
+void turn_bits(const Stored& s, Span<const uint8_t> bits, Turn turn, Span<uint8_t> out) {
   const int turned_bytes = s.c / 8 + 1;
   for (int r = 0; r <= s.c; ++r) {
     for (int k = 0; k <= s.a; ++k) {
@@ -91,19 +94,24 @@ bool orient_bitmap(Driver& d, FarAddress bits, int16_t src_last_col, int16_t src
 
   const Stored s{src_last_col, src_last_row, src_last_col / 8 + 1};
   const auto row_bytes = static_cast<size_t>(s.row_bytes);
-  std::vector<uint8_t> stored(static_cast<size_t>(s.c + 1) * row_bytes);
+  Array<uint8_t, kStoredRoom> stored_room;
+  const Span<uint8_t> stored(stored_room.data(), static_cast<size_t>(s.c + 1) * row_bytes);
   d.platform.memory.read_block(bits, stored);
   if (mirror) {
     // The rows in reverse order, swapped in place: no second copy of the bitmap.
-    const auto row_at = [&](int r) { return stored.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * row_bytes); };
-    for (int r = 0, q = s.c; r < q; ++r, --q) std::swap_ranges(row_at(r), row_at(r + 1), row_at(q));
+    const auto row_at = [&](int r) { return stored.data() + static_cast<size_t>(r) * row_bytes; };
+    for (int r = 0, q = s.c; r < q; ++r, --q) {
+      for (size_t i = 0; i < row_bytes; ++i) swap(row_at(r)[i], row_at(q)[i]);
+    }
     d.platform.memory.write_block(g.scratch_middle, stored);
     if (turn == Turn::none) {
       result = g.scratch_middle;
       return true;
     }
   }
-  std::vector<uint8_t> turned(cleared_bytes, 0);
+  Array<uint8_t, kTurnedRoom> turned_room;
+  const Span<uint8_t> turned(turned_room.data(), cleared_bytes);
+  for (uint8_t& b : turned) b = 0;
   turn_bits(s, stored, turn, turned);
   d.platform.memory.write_block(g.scratch_start, turned);
   result = g.scratch_start;

@@ -1,13 +1,12 @@
 // One screen rectangle saved off-screen and restored once; screen rows read back as a
 // one-bit band into the ScratchBuffer.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
-#include "planar16/platform/word16.hpp"
 #include "planar16/mode/graphics_mode.hpp"
+#include "planar16/platform/word16.hpp"
 #include "planar16/screen/screen.hpp"
 #include "planar16/video/frame_buffer.hpp"
 #include "planar16/video/walks.hpp"
@@ -81,13 +80,13 @@ void read_band(Driver& d, int16_t first_row, int16_t row_count, BandOut band) {
   memory.write16(band.at.plus(2), scratch.segment);
   memory.write16(band.at.plus(4), kBytesPerRow);
 
-  std::array<uint8_t, kBandBytes> bytes;  // every byte of the band is read or cleared below
-  const std::span<uint8_t> cleared(bytes.data(), size_t{kBytesPerRow} * static_cast<size_t>(row_count));
-  const int rows_read = std::min<int>(row_count, kScreenHeight - first_row);
-  std::fill(cleared.begin() + kBytesPerRow * rows_read, cleared.end(), uint8_t{0});
+  Array<uint8_t, kBandBytes> bytes;  // every byte of the band is read or cleared below
+  const Span<uint8_t> cleared(bytes.data(), size_t{kBytesPerRow} * static_cast<size_t>(row_count));
+  const int rows_read = min<int>(row_count, kScreenHeight - first_row);
+  for (uint8_t& b : cleared.subspan(size_t{kBytesPerRow} * static_cast<size_t>(rows_read))) b = 0;
   const uint16_t offset = locate_pixel(d.video, 0, first_row).offset;
-  const int rows_in_a = std::clamp(kFirstWindowBRow - first_row, 0, rows_read);
-  const std::span<uint8_t> in_a = cleared.first(size_t{kBytesPerRow} * static_cast<size_t>(rows_in_a));
+  const int rows_in_a = clamp(kFirstWindowBRow - first_row, 0, rows_read);
+  const Span<uint8_t> in_a = cleared.first(size_t{kBytesPerRow} * static_cast<size_t>(rows_in_a));
   if (!in_a.empty()) read_planes_ored(d.video, offset, in_a);
   if (rows_read > rows_in_a) {
     if (rows_in_a > 0) {  // the run wraps past FFFFh from row 511 into row 512

@@ -24,9 +24,8 @@
 // Out of contract (a clip window, origin or scale that maps outside the screen) bitmap
 // bytes and arrow positions off the screen are not written, so no call writes outside
 // the visible rows or walks more than one screen's worth of bytes.
-#include <array>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 #include "planar16/platform/word16.hpp"
 
@@ -49,8 +48,8 @@ struct ArrowState {
   uint8_t arrow_rows = 0;     // rows drawn, 1 to 15
   uint16_t arrow_offset = 0;  // top-left byte within its window
   uint8_t arrow_bytes = 0;    // bytes per row, 1 or 2
-  std::array<uint8_t, 2 * kArrowRows> arrow_or{};   // masks as drawn, arrow_bytes a row
-  std::array<uint8_t, 2 * kArrowRows> arrow_and{};
+  Array<uint8_t, 2 * kArrowRows> arrow_or{};   // masks as drawn, arrow_bytes a row
+  Array<uint8_t, 2 * kArrowRows> arrow_and{};
 };
 
 struct SavedRegion {
@@ -69,7 +68,7 @@ struct ScreenState {
 
 // The arrow: one row of eight pixels a line from the top, the hot spot top left.
 // W white (colour 15), K black (colour 0), '.' the screen shows through.
-inline constexpr std::array<const char*, kArrowRows> ArrowPicture = {
+inline constexpr Array<const char*, kArrowRows> ArrowPicture = {
     "WK......",
     "WWK.....",
     "WWWK....",
@@ -98,13 +97,13 @@ constexpr uint8_t arrow_mask(const char* row, bool or_mask) {
   return mask;
 }
 
-inline constexpr std::array<uint8_t, kArrowRows> ArrowAndMask = [] {
-  std::array<uint8_t, kArrowRows> m{};
+inline constexpr Array<uint8_t, kArrowRows> ArrowAndMask = [] {
+  Array<uint8_t, kArrowRows> m{};
   for (int r = 0; r < kArrowRows; ++r) m[r] = arrow_mask(ArrowPicture[r], false);
   return m;
 }();
-inline constexpr std::array<uint8_t, kArrowRows> ArrowOrMask = [] {
-  std::array<uint8_t, kArrowRows> m{};
+inline constexpr Array<uint8_t, kArrowRows> ArrowOrMask = [] {
+  Array<uint8_t, kArrowRows> m{};
   for (int r = 0; r < kArrowRows; ++r) m[r] = arrow_mask(ArrowPicture[r], true);
   return m;
 }();

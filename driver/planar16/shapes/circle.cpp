@@ -1,9 +1,8 @@
 // Circles and ovals: the midpoint walk over one octant, plotted eight ways for an
 // outline or drawn as spans for a filled circle; a filled oval is a thick line with
 // round ends.
-#include <array>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
@@ -50,7 +49,7 @@ struct Octant {
   bool swapped;
   int8_t x_sign, y_sign;
 };
-constexpr std::array<Octant, 8> EightPoints = {{
+constexpr Array<Octant, 8> EightPoints = {{
     {false, +1, +1},  // ( x,  y)
     {true, +1, +1},   // ( y,  x)
     {true, +1, -1},   // ( y, −x)

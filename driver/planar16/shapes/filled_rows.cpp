@@ -1,8 +1,7 @@
 #include "planar16/shapes/filled_rows.hpp"
 
-#include <algorithm>
-#include <optional>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/optional.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/state/drawing_state.hpp"
@@ -17,14 +16,14 @@ bool FilledRows::row_inside(int16_t y) const { return y >= d_.drawing.clip_ymin 
 
 void FilledRows::logical(int16_t x1, int16_t x2, int16_t y) {
   if (!row_inside(y)) return;
-  if (const std::optional<LevelColumns> columns = level_columns(d_, x1, x2)) {
+  if (const Optional<LevelColumns> columns = level_columns(d_, x1, x2)) {
     device(columns->left, columns->right, map_y(d_, y));
   }
 }
 
 void FilledRows::logical_rows(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
   if (!row_inside(y1) && !row_inside(y2)) return;
-  const std::optional<LevelColumns> columns = level_columns(d_, x1, x2);
+  const Optional<LevelColumns> columns = level_columns(d_, x1, x2);
   if (!columns) return;
   if (row_inside(y1)) device(columns->left, columns->right, map_y(d_, y1));
   if (row_inside(y2)) device(columns->left, columns->right, map_y(d_, y2));
@@ -32,7 +31,7 @@ void FilledRows::logical_rows(int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
 
 void FilledRows::device(int16_t x1, int16_t x2, int16_t y) {
   if (y < 0 || y > kMaxRow || x1 > x2 || x2 < 0 || x1 > kMaxColumn) return;
-  write_span_at(d_.video, y, std::max<int16_t>(x1, 0), std::min(x2, kMaxColumn));
+  write_span_at(d_.video, y, max<int16_t>(x1, 0), min(x2, kMaxColumn));
 }
 
 }  // namespace planar16

@@ -1,7 +1,7 @@
 #pragma once
 // Rows of a filled shape written as one masked run each (edge masks and whole bytes),
 // with one colour set-up for the whole series instead of one per span.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

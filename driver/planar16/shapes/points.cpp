@@ -1,10 +1,9 @@
 // Dot grids and point lists: single pixels in the current colour and raster function.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <span>
-#include <vector>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/bounded_list.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/memory.hpp"
 #include "planar16/platform/word16.hpp"
@@ -22,18 +21,23 @@ struct GridAxis {
   uint16_t n;
 };
 
-// The positions of the axis's dots that lie in 0..last, in dot order. The dots span at
-// most 32767 pixels ((n − 1) × step never exceeds the window's logical extent), so a
+// The dots i = first … last of an axis, at first + i × step.
+struct DotRange {
+  int32_t first, last;
+};
+
+// The axis's dots whose positions lie in 0..last, in dot order. The dots span at most
+// 32767 pixels ((n − 1) × step never exceeds the window's logical extent), so a
 // position that wraps past 32767 comes out negative: the dots on the screen are those
 // whose unwrapped position first + i × step lies in 0..last.
-std::vector<int16_t> positions_on_screen(GridAxis a, int16_t last) {
+DotRange dots_on_screen(GridAxis a, int16_t last) {
   const int32_t lo = -int32_t{a.first}, hi = last - int32_t{a.first};  // bounds of i × step
   const int32_t first_i = lo <= 0 ? 0 : (lo + a.step - 1) / a.step;
-  const int32_t last_i = hi < 0 ? -1 : std::min<int32_t>(a.n - 1, hi / a.step);
-  std::vector<int16_t> on_screen;
-  for (int32_t i = first_i; i <= last_i; ++i) on_screen.push_back(static_cast<int16_t>(a.first + i * a.step));
-  return on_screen;
+  const int32_t last_i = hi < 0 ? -1 : min<int32_t>(a.n - 1, hi / a.step);
+  return {first_i, last_i};
 }
+
+int16_t position_of(GridAxis a, int32_t i) { return static_cast<int16_t>(a.first + i * a.step); }
 
 // Every dot of a row as the bits of its bytes: dots never share a pixel, so under OR
 // and XOR one write of a byte's dots leaves what one write per dot would.
@@ -42,10 +46,16 @@ struct RowByte {
   uint8_t mask;
 };
 
-std::vector<RowByte> row_pattern(const std::vector<int16_t>& columns) {
-  std::array<uint8_t, kBytesPerRow> masks{};
-  for (const int16_t x : columns) masks[static_cast<size_t>(x >> 3)] |= BitMask[x & 7];
-  std::vector<RowByte> pattern;
+using RowPattern = BoundedList<RowByte, kBytesPerRow>;
+
+RowPattern row_pattern(GridAxis columns) {
+  Array<uint8_t, kBytesPerRow> masks{};
+  const DotRange on_screen = dots_on_screen(columns, kMaxColumn);
+  for (int32_t i = on_screen.first; i <= on_screen.last; ++i) {
+    const int16_t x = position_of(columns, i);
+    masks[static_cast<size_t>(x >> 3)] |= BitMask[x & 7];
+  }
+  RowPattern pattern;
   for (uint16_t b = 0; b < kBytesPerRow; ++b) {
     if (masks[b] != 0) pattern.push_back({b, masks[b]});
   }
@@ -81,9 +91,12 @@ void dot_grid_offset(Driver& d, uint16_t spacing, int16_t x_offset, int16_t y_of
     dots_on_one_pixel(d, first_x, first_y, uint32_t{nx} * ny);
     return;
   }
-  const std::vector<RowByte> pattern = row_pattern(positions_on_screen({first_x, step, nx}, kMaxColumn));
+  const RowPattern pattern = row_pattern({first_x, step, nx});
   if (pattern.empty()) return;
-  for (const int16_t y : positions_on_screen({first_y, step, ny}, kMaxRow)) {
+  const GridAxis rows{first_y, step, ny};
+  const DotRange rows_on_screen = dots_on_screen(rows, kMaxRow);
+  for (int32_t i = rows_on_screen.first; i <= rows_on_screen.last; ++i) {
+    const int16_t y = position_of(rows, i);
     const uint16_t row = locate_pixel(d.video, 0, y).offset;
     for (const RowByte& b : pattern) masked_write(d.video, static_cast<uint16_t>(row + b.byte), b.mask);
   }
@@ -94,17 +107,17 @@ void point_list(Driver& d, int16_t count, FarAddress list) {
   constexpr uint16_t kPairBytes = 4;
   // The list is read a piece at a time, so that it needs no buffer of its own size.
   constexpr uint16_t kPairsAtOnce = 256;
-  const auto pairs = static_cast<uint16_t>(std::max<int16_t>(count, 1));
-  std::array<uint8_t, kPairsAtOnce * kPairBytes> bytes;
+  const auto pairs = static_cast<uint16_t>(max<int16_t>(count, 1));
+  Array<uint8_t, kPairsAtOnce * kPairBytes> bytes;
   const auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
 
   DrawingState& s = d.drawing;
   const int16_t saved_x = s.cp_x, saved_y = s.cp_y;
   bool ended = false;
   for (uint16_t first = 0; first < pairs && !ended; first = static_cast<uint16_t>(first + kPairsAtOnce)) {
-    const auto n = static_cast<uint16_t>(std::min<int>(kPairsAtOnce, pairs - first));
+    const auto n = static_cast<uint16_t>(min<int>(kPairsAtOnce, pairs - first));
     d.platform.memory.read_block(list.plus(static_cast<uint16_t>(first * kPairBytes)),
-                                 std::span<uint8_t>(bytes.data(), size_t{n} * kPairBytes));
+                                 Span<uint8_t>(bytes.data(), size_t{n} * kPairBytes));
     for (uint16_t k = 0; k < n; ++k) {
       const int16_t x = word(size_t{k} * kPairBytes), y = word(size_t{k} * kPairBytes + 2);
       if (first + k == 0) {

@@ -1,9 +1,7 @@
 // Ring sectors: the edge points from the circle, the four edges recorded in the
 // SpanBuffer, one span per row.
-#include <cstdint>
-#include <cstdlib>
-#include <utility>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/shapes/filled_rows.hpp"
@@ -55,13 +53,13 @@ struct SectorOutline {
   // Every row from the inner to the outer end, or every column when the edge is
   // flatter, with the other coordinate rounded from the edge's slope.
   void straight_edge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (std::abs(x2 - x1) <= std::abs(y2 - y1)) {
-      if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    if (abs(x2 - x1) <= abs(y2 - y1)) {
+      if (y1 > y2) swap(x1, x2), swap(y1, y2);
       const int32_t dx = x2 - x1;
       const int32_t dy = y2 - y1 == 0 ? 1 : y2 - y1;
       for (int32_t y = y1; y <= y2; ++y) record(x1 + ((y - y1) * dx + dy / 2) / dy, y);
     } else {
-      if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+      if (x1 > x2) swap(x1, x2), swap(y1, y2);
       const int32_t dx = x2 - x1;
       const int32_t dy = y2 - y1;
       for (int32_t x = x1; x <= x2; ++x) record(x, y1 + ((x - x1) * dy + dx / 2) / dx);
@@ -72,7 +70,7 @@ struct SectorOutline {
   // the SpanBuffer ignores are passed over before their root is taken; from row to
   // row the root moves little, so each row's is found from the one before.
   void arc(int32_t r, int32_t ya, int32_t yb) {
-    if (ya > yb) std::swap(ya, yb);
+    if (ya > yb) swap(ya, yb);
     const uint32_t square = static_cast<uint32_t>(r) * static_cast<uint32_t>(r);
     uint16_t root = 0;
     for (int32_t y = ya; y <= yb; ++y) {
@@ -110,7 +108,7 @@ struct Direction {
 bool direction(int16_t from_x, int16_t from_y, int16_t to_x, int16_t to_y, Direction& out) {
   const int32_t x = int32_t{to_x} - from_x;
   const int32_t y = int32_t{to_y} - from_y;
-  if (std::abs(x) > kLargestRadius || std::abs(y) > kLargestRadius) return false;
+  if (abs(x) > kLargestRadius || abs(y) > kLargestRadius) return false;
   const auto square = static_cast<uint32_t>(x * x) + static_cast<uint32_t>(y * y);
   if (square > kLargestSquare) return false;
   out = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(sector_root(square))};
@@ -142,7 +140,7 @@ uint16_t sector_root(uint32_t n) {
 }
 
 int16_t scaled_coordinate(int16_t a, int16_t b, int16_t c) {
-  const auto magnitude = static_cast<uint32_t>(std::abs(int32_t{a}));
+  const auto magnitude = static_cast<uint32_t>(abs(int32_t{a}));
   const uint32_t twice = 2 * magnitude * static_cast<uint32_t>(b) / static_cast<uint32_t>(c);
   const auto rounded = static_cast<int16_t>((twice + 1) / 2);
   return a < 0 ? wrap(-rounded) : rounded;

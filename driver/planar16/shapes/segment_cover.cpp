@@ -1,12 +1,9 @@
 #include "planar16/shapes/segment_cover.hpp"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdlib>
-#include <cstdint>
-#include <tuple>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/adapter_registers.hpp"
 #include "planar16/platform/word16.hpp"
@@ -72,7 +69,7 @@ class RowSweep {
 
  private:
   static constexpr int kWords = (kLinesOfASlope + 31) / 32;
-  using Set = std::array<uint32_t, kWords>;
+  using Set = Array<uint32_t, kWords>;
 
   void change(uint32_t e) {
     const int line = static_cast<int>(e & 0xFFF);
@@ -87,8 +84,8 @@ class RowSweep {
       if (was_empty) ++set_words_;
       int& low = rising ? rising_low_ : falling_low_;
       int& high = rising ? rising_high_ : falling_high_;
-      low = std::min(low, bit / 32);
-      high = std::max(high, bit / 32 + 1);
+      low = min(low, bit / 32);
+      high = max(high, bit / 32 + 1);
     } else {
       word &= ~b;
       if (word == 0) --set_words_;
@@ -106,7 +103,7 @@ class RowSweep {
       if (++w == high) return value ? kWords * 32 : w * 32;
       bits = set[w] ^ flip;
     }
-    return w * 32 + std::countr_zero(bits);
+    return w * 32 + countr_zero(bits);
   }
 
   // Row y meets rising line L (y = L − 1023 + x) at x = y − L + 1023, falling line L
@@ -132,9 +129,9 @@ class RowSweep {
 // The first `count` words of `v`, stretches of which those of one line are disjoint,
 // drawn by rows. Each stretch gives two events, which take the room of the words from
 // the last ones back: as many stretches at a time as there are free words behind them.
-void draw_stretches(FrameBuffer& fb, std::vector<uint32_t>& v, size_t count) {
+void draw_stretches(FrameBuffer& fb, Span<uint32_t> v, size_t count) {
   while (count > 0) {
-    const size_t n = std::min(count, v.size() - count);
+    const size_t n = min(count, v.size() - count);
     const size_t from = count - n;
     // From the last stretch back, so that each is read before its room is written.
     for (size_t j = n; j-- > 0;) {
@@ -148,15 +145,15 @@ void draw_stretches(FrameBuffer& fb, std::vector<uint32_t>& v, size_t count) {
       v[from + 2 * j] = RowSweep::event(top, true, line);
       v[from + 2 * j + 1] = RowSweep::event(bottom + 1, false, line);
     }
-    const auto events = v.begin() + static_cast<std::ptrdiff_t>(from);
-    std::sort(events, events + static_cast<std::ptrdiff_t>(2 * n));
+    uint32_t* const events = v.data() + from;
+    sort(events, events + 2 * n);
     RowSweep sweep;
-    sweep.draw(fb, &*events, &*events + 2 * n);
+    sweep.draw(fb, events, events + 2 * n);
     count = from;
   }
 }
 
-static_assert(std::has_single_bit(SegmentCover::kWordRoom), "the set's probe wraps by a mask");
+static_assert(has_single_bit(SegmentCover::kWordRoom), "the set's probe wraps by a mask");
 
 // The set's slot for a word: Fibonacci hashing spreads the neighbouring words of a line.
 size_t home_slot(uint32_t w) {
@@ -168,17 +165,16 @@ size_t home_slot(uint32_t w) {
 // line further from 45° is kept as a line without a walk, also when little of it lies
 // on the screen: its many short runs would cost more than drawing its pixels.
 bool near_diagonal(DeviceSegment s) {
-  const int32_t dx = std::abs(int32_t{wrap(s.b.x - s.a.x)}), dy = std::abs(int32_t{wrap(s.b.y - s.a.y)});
-  const int32_t major = std::max(dx, dy), minor = std::min(dx, dy);
+  const int32_t dx = abs(int32_t{wrap(s.b.x - s.a.x)}), dy = abs(int32_t{wrap(s.b.y - s.a.y)});
+  const int32_t major = max(dx, dy), minor = min(dx, dy);
   return (major - minor) * kScreenWidth <= major * static_cast<int32_t>(SegmentCover::kMostRuns);
 }
 
 }  // namespace
 
 SegmentCover::SegmentCover(Driver& d)
-    : d_(d), pairs_cancel_(d.video.raster_function == kFunctionXor), words_(kWordRoom, kNoWord) {
-  runs_.reserve(kMostRuns);
-  others_.reserve(kMostOthers);
+    : d_(d), pairs_cancel_(d.video.raster_function == kFunctionXor) {
+  words_.fill(kNoWord);
 }
 
 void SegmentCover::add(DeviceSegment s, uint32_t times) {
@@ -186,7 +182,7 @@ void SegmentCover::add(DeviceSegment s, uint32_t times) {
   runs_.clear();
   if (!near_diagonal(s) || !screen_diagonals(s, kMostRuns, runs_)) {
     others_.push_back(s);
-    if (others_.size() < kMostOthers) return;
+    if (!others_.full()) return;
     merge_others(false);
     if (others_.size() >= kMostOthers / 2) merge_others(true);
     return;
@@ -210,7 +206,7 @@ void SegmentCover::draw() {
 // words after it in its probe run move back so that every word stays reachable from its
 // home slot. A set three quarters full is drawn and emptied.
 void SegmentCover::keep_word(uint32_t word) {
-  std::vector<uint32_t>& v = words_;
+  Array<uint32_t, kWordRoom>& v = words_;
   constexpr size_t kMask = kWordRoom - 1;
   size_t i = home_slot(word);
   for (; v[i] != kNoWord; i = (i + 1) & kMask) {
@@ -238,9 +234,12 @@ void SegmentCover::keep_word(uint32_t word) {
 // under OR the stretches of each line that overlap or touch are one. Each takes the
 // place of a word already read.
 void SegmentCover::draw_words() {
-  std::vector<uint32_t>& v = words_;
-  const auto used = std::remove(v.begin(), v.end(), kNoWord);
-  std::sort(v.begin(), used);
+  Array<uint32_t, kWordRoom>& v = words_;
+  uint32_t* used = v.begin();
+  for (const uint32_t w : v) {
+    if (w != kNoWord) *used++ = w;
+  }
+  sort(v.begin(), used);
   size_t stretches = 0;
   if (pairs_cancel_) {
     for (auto e = v.begin(); e != used; e += 2) {
@@ -253,25 +252,32 @@ void SegmentCover::draw_words() {
       const int16_t first = first_of_stretch(*s);
       int16_t last = last_of_stretch(*s);
       for (++s; s != used && line_of_stretch(*s) == line && first_of_stretch(*s) <= last + 1; ++s) {
-        last = std::max(last, last_of_stretch(*s));
+        last = max(last, last_of_stretch(*s));
       }
       v[stretches++] = stretch_word(line, first, last);
     }
   }
   draw_stretches(d_.video, v, stretches);
-  std::fill(v.begin(), v.end(), kNoWord);
+  v.fill(kNoWord);
   word_count_ = 0;
 }
 
 // Each distinct line once: under OR a line drawn again changes nothing and under XOR a
 // pair of them cancels, so under XOR only those that come an odd number of times.
 void SegmentCover::merge_others(bool draw_all) {
-  std::vector<DeviceSegment>& v = others_;
-  const auto key = [](const DeviceSegment& s) { return std::tuple(s.a.x, s.a.y, s.b.x, s.b.y); };
-  std::sort(v.begin(), v.end(), [&](const auto& p, const auto& q) { return key(p) < key(q); });
+  BoundedList<DeviceSegment, kMostOthers>& v = others_;
+  // Lines in the order of their ends' coordinates, so that equal ones come together.
+  sort(v.begin(), v.end(), [](const DeviceSegment& p, const DeviceSegment& q) {
+    const Array<int16_t, 4> kp{p.a.x, p.a.y, p.b.x, p.b.y}, kq{q.a.x, q.a.y, q.b.x, q.b.y};
+    for (size_t i = 0; i < 4; ++i) {
+      if (kp[i] != kq[i]) return kp[i] < kq[i];
+    }
+    return false;
+  });
   size_t kept = 0;
-  for (auto first = v.begin(); first != v.end();) {
-    const auto next = std::find_if(first, v.end(), [&](const DeviceSegment& s) { return !(s == *first); });
+  for (DeviceSegment* first = v.begin(); first != v.end();) {
+    DeviceSegment* next = first + 1;
+    while (next != v.end() && *next == *first) ++next;
     if (!pairs_cancel_ || (next - first) % 2 == 1) {
       if (draw_all) {
         draw_solid_segment(d_, *first);
@@ -281,7 +287,7 @@ void SegmentCover::merge_others(bool draw_all) {
     }
     first = next;
   }
-  v.resize(kept);
+  v.shrink_to(kept);
 }
 
 }  // namespace planar16

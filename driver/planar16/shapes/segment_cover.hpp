@@ -13,10 +13,9 @@
 // Other lines are kept once each (under XOR those that come an odd number of times).
 // A room that fills is drawn and emptied: drawn in parts, the pixels add up under OR and
 // XOR as drawn at once.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/bounded_list.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/lines/lines.hpp"
 
 namespace planar16 {
@@ -28,10 +27,10 @@ class SegmentCover {
   // The room for stretch words and for other lines, and the runs of diagonal steps on
   // the screen a line near 45° may have to be kept as stretches (past 256 its runs cost
   // more than its pixels, and it is kept as a line): 16 KB of words, 2 KB of runs and
-  // 2 KB of other lines, whatever the band.
+  // 2 KB of other lines, whatever the band, all in the cover itself.
   static constexpr size_t kWordRoom = 4096;
   static constexpr size_t kMostOthers = 256;
-  static constexpr size_t kMostRuns = 256;
+  static constexpr size_t kMostRuns = kMostDiagonalRuns;
 
   // Under XOR pairs cancel; under OR a pixel covered again changes nothing.
   explicit SegmentCover(Driver& d);
@@ -47,11 +46,11 @@ class SegmentCover {
 
   Driver& d_;
   bool pairs_cancel_;
-  std::vector<DiagonalStretch> runs_;  // one line's, as screen_diagonals gives them
+  DiagonalRuns runs_;  // one line's, as screen_diagonals gives them
   // A hash set (open addressing, kNoWord in the free slots) of stretch words.
-  std::vector<uint32_t> words_;
+  Array<uint32_t, kWordRoom> words_;
   size_t word_count_ = 0;
-  std::vector<DeviceSegment> others_;
+  BoundedList<DeviceSegment, kMostOthers> others_;
 };
 
 }  // namespace planar16

@@ -9,8 +9,7 @@
 // inputs leave a routine's domain the call is refused: nothing is drawn, nothing in
 // the ScratchBuffer changes, and the current position is left where a rejected shape
 // of that kind leaves it.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 #include "planar16/platform/word16.hpp"
 

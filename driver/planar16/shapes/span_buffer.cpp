@@ -1,9 +1,7 @@
 #include "planar16/shapes/span_buffer.hpp"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
 #include "planar16/platform/memory.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
@@ -13,7 +11,7 @@ namespace planar16 {
 namespace {
 
 int16_t saturated(int32_t value) {
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+  return static_cast<int16_t>(clamp<int32_t>(value, kInt16Min, kInt16Max));
 }
 
 }  // namespace
@@ -21,7 +19,7 @@ int16_t saturated(int32_t value) {
 int16_t SpanBuffer::row_limit(const DrawingState& s) {
   const int16_t window_rows = wrap(s.clip_ymax - s.clip_ymin);
   const int16_t screen_rows = wrap(kMaxRow - s.origin_y);
-  return std::min<int16_t>({window_rows, screen_rows, kCapacity - 1});
+  return min<int16_t>(min(window_rows, screen_rows), kCapacity - 1);
 }
 
 SpanBuffer::SpanBuffer(const DrawingState& s)
@@ -34,10 +32,10 @@ SpanBuffer::SpanBuffer(const DrawingState& s)
 void SpanBuffer::store(RealModeMemory& memory, FarAddress at) const {
   if (limit_ < 0) return;
   const size_t bytes = (static_cast<size_t>(limit_) + 1) * sizeof(SpanRow);
-  if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
     memory.write_block(at, {reinterpret_cast<const uint8_t*>(rows_.data()), bytes});
   } else {
-    std::array<uint8_t, kCapacity * sizeof(SpanRow)> little{};
+    Array<uint8_t, kCapacity * sizeof(SpanRow)> little{};
     for (size_t i = 0; i < bytes / 2; ++i) {
       const auto word = static_cast<uint16_t>(i % 2 == 0 ? rows_[i / 2].min_x : rows_[i / 2].max_x);
       little[2 * i] = static_cast<uint8_t>(word);

@@ -11,10 +11,8 @@
 // (clip_xmax + 2, clip_xmin − 2), beyond the window on both sides; each marker word
 // stops at the 16-bit limit instead of wrapping to the other end, where it would lie
 // inside every span, and a row whose minimum lies above its maximum is untouched.
-#include <array>
-#include <cstddef>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {
@@ -50,7 +48,7 @@ class SpanBuffer {
   bool accepts(int16_t y) const { return y >= first_row_ && y <= last_row_; }
   int16_t limit() const { return limit_; }  // L
   int16_t first_row() const { return first_row_; }  // clip_ymin: the logical row of entry 0
-  SpanRow row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+  SpanRow row(int i) const { return rows_[static_cast<size_t>(i)]; }
   static bool touched(SpanRow r) { return r.min_x <= r.max_x; }
 
   // Entries 0 .. L, little-endian words minimum then maximum, from `at` on.
@@ -61,7 +59,7 @@ class SpanBuffer {
   // clip_ymin + L in 16 bits, so that when the sum wraps no row is recorded; with no
   // rows, below first_row_ (which is why it is wider than a word).
   int32_t last_row_;
-  std::array<SpanRow, kCapacity> rows_;  // entries 0 .. limit_ hold the rows
+  Array<SpanRow, kCapacity> rows_;  // entries 0 .. limit_ hold the rows
 };
 
 }  // namespace planar16

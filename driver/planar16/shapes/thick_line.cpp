@@ -1,13 +1,8 @@
 // Thick lines: the band's four corners from a perpendicular offset, then its outline,
 // a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <tuple>
-#include <utility>
-
+#include "planar16/base/algorithm.hpp"
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/line_walk.hpp"
 #include "planar16/lines/lines.hpp"
@@ -42,7 +37,7 @@ enum class BandCase { horizontal, vertical, diagonal, general };
 BandCase band_case(int16_t dx, int16_t dy) {
   if (dy == 0) return BandCase::horizontal;
   if (dx == 0) return BandCase::vertical;
-  if (std::abs(dx) == std::abs(dy)) return BandCase::diagonal;
+  if (abs(dx) == abs(dy)) return BandCase::diagonal;
   return BandCase::general;
 }
 
@@ -63,15 +58,15 @@ Band corners(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t
 
 // The perpendicular offset (ox, oy): the direction of (dy, −dx), about half the width
 // long.
-std::pair<int16_t, int16_t> slanted_offset(BandCase c, int16_t dx, int16_t dy, uint16_t w) {
+Pair<int16_t> slanted_offset(BandCase c, int16_t dx, int16_t dy, uint16_t w) {
   if (c == BandCase::diagonal) {
     const int16_t k = diagonal_half_offset(w);
     return {dy > 0 ? k : wrap(-k), dx < 0 ? k : wrap(-k)};
   }
-  const auto adx = static_cast<uint16_t>(std::abs(dx));
-  const auto ady = static_cast<uint16_t>(std::abs(dy));
-  const uint16_t a = std::min(adx, ady);
-  const uint16_t b = std::max(adx, ady);
+  const auto adx = static_cast<uint16_t>(abs(dx));
+  const auto ady = static_cast<uint16_t>(abs(dy));
+  const uint16_t a = min(adx, ady);
+  const uint16_t b = max(adx, ady);
   const uint32_t n = uint32_t{a} * a + uint32_t{b} * b;
   const uint16_t length = band_root(n, b);
   const auto mx = static_cast<int16_t>(rounded_quotient(uint32_t{w} * ady, length) >> 1);
@@ -82,8 +77,8 @@ std::pair<int16_t, int16_t> slanted_offset(BandCase c, int16_t dx, int16_t dy, u
 // Whether the corners' bounding box meets the clip window's columns and its fillable
 // rows.
 bool box_meets_window(const Band& b, const DrawingState& s, int16_t limit) {
-  const auto [min_x, max_x] = std::minmax({b.p1.x, b.p2.x, b.p3.x, b.p4.x});
-  const auto [min_y, max_y] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
+  const auto [min_x, max_x] = minmax(b.p1.x, b.p2.x, b.p3.x, b.p4.x);
+  const auto [min_y, max_y] = minmax(b.p1.y, b.p2.y, b.p3.y, b.p4.y);
   if (min_x > s.clip_xmax) return false;
   if (max_x < s.clip_xmin) return false;
   if (min_y > wrap(s.clip_ymin + limit)) return false;
@@ -100,8 +95,8 @@ void draw_outline(Driver& d, const Band& b) {
 
 // P1 and P4 are opposite corners of the rectangle.
 void fill_axis_parallel(Driver& d, const Band& b) {
-  fill_rect(d, std::min(b.p1.x, b.p4.x), std::min(b.p1.y, b.p4.y), std::max(b.p1.x, b.p4.x),
-            std::max(b.p1.y, b.p4.y));
+  fill_rect(d, min(b.p1.x, b.p4.x), min(b.p1.y, b.p4.y), max(b.p1.x, b.p4.x),
+            max(b.p1.y, b.p4.y));
 }
 
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
@@ -122,7 +117,7 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
     DeviceSegment line;
     uint32_t times;
   };
-  std::array<Repeats, 4> last{};
+  Array<Repeats, 4> last{};
   const auto add = [&](Repeats& r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
     const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
     if (!s) return;
@@ -153,8 +148,8 @@ inline void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
   spans.record(wrap(x1), y);
   spans.record(wrap(x2), y);
   if (wrap(x1) > wrap(x2)) {
-    spans.record(INT16_MAX, y);
-    spans.record(INT16_MIN, y);
+    spans.record(kInt16Max, y);
+    spans.record(kInt16Min, y);
   }
 }
 
@@ -166,7 +161,7 @@ inline void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
 void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   int32_t dx = wrap(b1.x - a1.x);
   int32_t dy = wrap(b1.y - a1.y);
-  const int32_t adx = std::abs(dx), ady = std::abs(dy);
+  const int32_t adx = abs(dx), ady = abs(dy);
   const bool x_major = adx > ady;
   // Each walk starts from its end with the smaller major coordinate (y when the side is
   // at 45°).
@@ -205,10 +200,10 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
 
 // The SpanBuffer entries the sides can have reached: those of the corners' rows, unless
 // a side wraps past a 16-bit limit, where it may have reached any.
-std::pair<int, int> rows_between_corners(const SpanBuffer& spans, const Band& b) {
-  const auto [top, bottom] = std::minmax({b.p1.y, b.p2.y, b.p3.y, b.p4.y});
-  if (bottom - top > INT16_MAX) return {0, spans.limit()};
-  return {std::max(0, top - spans.first_row()), std::min<int>(spans.limit(), bottom - spans.first_row())};
+Pair<int> rows_between_corners(const SpanBuffer& spans, const Band& b) {
+  const auto [top, bottom] = minmax(b.p1.y, b.p2.y, b.p3.y, b.p4.y);
+  if (bottom - top > kInt16Max) return {0, spans.limit()};
+  return {max(0, top - spans.first_row()), min<int>(spans.limit(), bottom - spans.first_row())};
 }
 
 // Each recorded row as a device span: logical columns moved by the origin (one unit per
@@ -223,8 +218,8 @@ void fill_general(Driver& d, const Band& b) {
   // Entries first..last on device rows origin_y + first .. origin_y + last, as far as
   // those lie on the screen (within the contract they all do).
   auto [first, last] = rows_between_corners(spans, b);
-  first = std::max(first, -int{s.origin_y});
-  last = std::min(last, kMaxRow - s.origin_y);
+  first = max(first, -int{s.origin_y});
+  last = min(last, kMaxRow - s.origin_y);
   if (first > last) return;
   const int32_t shift = int32_t{s.origin_x} - s.clip_xmin;
   FrameBuffer& fb = d.video;
@@ -233,8 +228,8 @@ void fill_general(Driver& d, const Band& b) {
   walk_rows(fb, locate_pixel(fb, 0, top).offset, top, wrap(s.origin_y + last), [&](uint16_t row, int16_t y) {
     const SpanRow r = spans.row(y - s.origin_y);
     if (!SpanBuffer::touched(r)) return;
-    const int32_t left = std::max<int32_t>(r.min_x + shift, 0);
-    const int32_t right = std::min<int32_t>(r.max_x + shift, kMaxColumn);
+    const int32_t left = max<int32_t>(r.min_x + shift, 0);
+    const int32_t right = min<int32_t>(r.max_x + shift, kMaxColumn);
     if (left > right) return;
     write_span(fb, wrap_unsigned(row + (left >> 3)), wrap(left), wrap(right));
   });
@@ -262,7 +257,9 @@ void draw_band(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16
   } else if (c == BandCase::vertical) {
     band = {{wrap(x1 - h), y1}, {wrap(x1 + h), y1}, {wrap(x1 - h), y2}, {wrap(x1 + h), y2}};
   } else {
-    std::tie(ox, oy) = slanted_offset(c, dx, dy, w);
+    const Pair<int16_t> offset = slanted_offset(c, dx, dy, w);
+    ox = offset.first;
+    oy = offset.second;
     band = corners(x1, y1, x2, y2, ox, oy);
     if (!box_meets_window(band, s, limit)) return;
   }
@@ -295,8 +292,8 @@ uint16_t band_root(uint32_t n, uint16_t guess) {
 }
 
 void thick_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
-  const bool in_domain = width <= kLargestWidth && std::abs(int32_t{x2} - x1) <= kLargestDifference &&
-                         std::abs(int32_t{y2} - y1) <= kLargestDifference;
+  const bool in_domain = width <= kLargestWidth && abs(int32_t{x2} - x1) <= kLargestDifference &&
+                         abs(int32_t{y2} - y1) <= kLargestDifference;
   if (in_domain) draw_band(d, x1, y1, x2, y2, width, mode);
   d.drawing.cp_x = x2;
   d.drawing.cp_y = y2;

@@ -1,13 +1,13 @@
 #pragma once
 // Host colours, stored colours and plane masks.
-#include <array>
-#include <cstdint>
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 
 struct Driver;
 
-using ColourTable = std::array<uint8_t, 16>;
+using ColourTable = Array<uint8_t, 16>;
 
 inline constexpr ColourTable DefaultColourMap = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 // Stored colour → map mask; 7 and 8 are exchanged.

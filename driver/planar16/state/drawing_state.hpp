@@ -1,8 +1,7 @@
 #pragma once
 // The drawing state: current position, clip window, device origin, scale divisor and
 // colour, its saved copy, and the logical-to-device mapping every drawing routine uses.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {

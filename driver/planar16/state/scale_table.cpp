@@ -1,7 +1,6 @@
 #include "planar16/state/scale_table.hpp"
 
-#include <algorithm>
-
+#include "planar16/base/algorithm.hpp"
 #include "planar16/driver.hpp"
 
 namespace planar16 {
@@ -18,7 +17,7 @@ void write_entry(Driver& d, uint16_t i, uint16_t value) {
 }  // namespace
 
 void install_scale_table(Driver& d, uint16_t segment, uint32_t entries) {
-  const auto reachable = static_cast<uint16_t>(std::min(entries, kScaleTableAddressable));
+  const auto reachable = static_cast<uint16_t>(min(entries, kScaleTableAddressable));
   d.graphics.scale_table_segment = segment;
   d.graphics.scale_table_entries = reachable;
   d.graphics.scale_table_built = 0;

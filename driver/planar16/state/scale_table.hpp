@@ -3,7 +3,7 @@
 // lives in its DOS block in real-mode memory, one unsigned word per entry, reached
 // through a 16-bit byte offset; entry i holds i div table_scale for every i the last
 // build wrote.
-#include <cstdint>
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 

@@ -1,6 +1,6 @@
 #include "planar16/text/bitmap_font.hpp"
 
-#include <string_view>
+#include "planar16/base/string_view.hpp"
 
 namespace planar16 {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 constexpr int kGlyphsPerBand = 8;
 constexpr int kBands = kBitmapGlyphCount / kGlyphsPerBand;
 constexpr int kPictureWidth = 8;
-constexpr std::size_t kBandRowLength = kGlyphsPerBand * (kPictureWidth + 1) - 1;
+constexpr size_t kBandRowLength = kGlyphsPerBand * (kPictureWidth + 1) - 1;
 
-constexpr std::array<std::string_view, kBands * kGlyphRows> kSheet = {
+constexpr Array<StringView, kBands * kGlyphRows> kSheet = {
     // 20h–27h: space ! " # $ % & '
     "........ ...#.... ..#.#... .#...#.. ...#.... ##....#. ..##.... ...#....",
     "........ ...#.... ..#.#... .#...#.. .#####.. ##...#.. .#..#... ...#....",
@@ -129,9 +129,9 @@ constexpr std::array<std::string_view, kBands * kGlyphRows> kSheet = {
 };
 
 constexpr bool sheet_is_well_formed() {
-  for (std::string_view row : kSheet) {
+  for (StringView row : kSheet) {
     if (row.size() != kBandRowLength) return false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
+    for (size_t i = 0; i < row.size(); ++i) {
       const bool separator = i % (kPictureWidth + 1) == kPictureWidth;
       if (separator ? row[i] != ' ' : (row[i] != '#' && row[i] != '.')) return false;
     }
@@ -143,10 +143,10 @@ static_assert(sheet_is_well_formed(), "every band row is eight pictures of '#' a
 // Byte k of glyph `index` is the picture's row 7 − k.
 constexpr BitmapGlyph glyph_from_sheet(int index) {
   const int band = index / kGlyphsPerBand;
-  const auto column = static_cast<std::size_t>((index % kGlyphsPerBand) * (kPictureWidth + 1));
+  const auto column = static_cast<size_t>((index % kGlyphsPerBand) * (kPictureWidth + 1));
   BitmapGlyph glyph{};
   for (int k = 0; k < kGlyphRows; ++k) {
-    const std::string_view row = kSheet[band * kGlyphRows + (kGlyphRows - 1 - k)];
+    const StringView row = kSheet[band * kGlyphRows + (kGlyphRows - 1 - k)];
     uint8_t bits = 0;
     for (int p = 0; p < kPictureWidth; ++p) {
       if (row[column + p] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> p));
@@ -156,20 +156,20 @@ constexpr BitmapGlyph glyph_from_sheet(int index) {
   return glyph;
 }
 
-constexpr std::array<BitmapGlyph, kBitmapGlyphCount> compile_sheet() {
-  std::array<BitmapGlyph, kBitmapGlyphCount> font{};
+constexpr Array<BitmapGlyph, kBitmapGlyphCount> compile_sheet() {
+  Array<BitmapGlyph, kBitmapGlyphCount> font{};
   for (int i = 0; i < kBitmapGlyphCount; ++i) font[i] = glyph_from_sheet(i);
   return font;
 }
 
 }  // namespace
 
-constexpr std::array<BitmapGlyph, kBitmapGlyphCount> BitmapFont = compile_sheet();
+constexpr Array<BitmapGlyph, kBitmapGlyphCount> BitmapFont = compile_sheet();
 
 namespace {
 
 constexpr const BitmapGlyph& glyph_of(char c) { return BitmapFont[c - kFirstBitmapCode]; }
-constexpr bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+constexpr bool is_one_of(char c, StringView set) { return set.find(c) != StringView::npos; }
 
 // The glyphs the driver's users know by their bytes.
 static_assert(glyph_of(' ') == BitmapGlyph{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});

@@ -1,6 +1,6 @@
-#include <span>
-#include <string_view>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/string_view.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/text/bitmap_font.hpp"
@@ -18,7 +18,7 @@ constexpr int16_t kShiftedBarRow = 9;
 constexpr uint8_t kBarByte = 0xFF;
 constexpr int16_t kBytesAcross = kScreenWidth / 8;
 
-constexpr std::string_view kVersion = "   V1.00   21-DEC-26\r\n";
+constexpr StringView kVersion = "   V1.00   21-DEC-26\r\n";
 constexpr int16_t kBannerBaselineRow = 28;
 
 // rows[k] on device row y − k, from device column x: one byte per row when x is
@@ -26,14 +26,14 @@ constexpr int16_t kBannerBaselineRow = 28;
 // written whatever they hold. The walk goes up a row after each, from row 512 to row
 // 511 into window A000h. Rows and bytes off the screen have no address of their own
 // and are skipped.
-void write_cell_rows(FrameBuffer& fb, int16_t x, int16_t y, std::span<const uint8_t> rows) {
+void write_cell_rows(FrameBuffer& fb, int16_t x, int16_t y, Span<const uint8_t> rows) {
   const auto column = static_cast<int16_t>(x >> 3);
   const int shift = x & 7;
   const bool left_on_screen = column >= 0 && column < kBytesAcross;
   const bool right_on_screen = shift != 0 && column >= -1 && column < kBytesAcross - 1;
   bool located = false;
   uint16_t offset = 0;  // of the row's byte 0 in the current window
-  for (std::size_t k = 0; k < rows.size(); ++k) {
+  for (size_t k = 0; k < rows.size(); ++k) {
     const int16_t row = wrap(y - static_cast<int16_t>(k));
     if (row < 0 || row > kMaxRow) {
       located = false;
@@ -152,7 +152,7 @@ void text_p_rel(Driver& d, FarAddress str, int16_t dx, int16_t dy) {
 // window, origin, scale divisor or current position applies.
 void show_identification(Driver& d) {
   int16_t column = 0;
-  for (std::string_view part : {kDescription, kVersion}) {
+  for (StringView part : Array{kDescription, kVersion}) {
     for (const char ch : part) {
       const auto code = static_cast<uint8_t>(ch & 0x7F);
       if (code == 0) return;

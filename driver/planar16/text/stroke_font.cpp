@@ -1,7 +1,7 @@
 #include "planar16/text/stroke_font.hpp"
 
-#include <initializer_list>
-#include <string_view>
+#include "planar16/base/string_view.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 namespace {
@@ -32,12 +32,13 @@ constexpr uint16_t stroke_word(Move m) {
 }
 
 struct GlyphMoves {
-  std::array<Move, kMaxGlyphMoves> moves{};
+  Array<Move, kMaxGlyphMoves> moves{};
   int count = 0;
 
-  constexpr GlyphMoves(std::initializer_list<Move> list) {
-    if (list.size() == 0 || list.size() > kMaxGlyphMoves) glyph_rejected("a glyph has 1 to 17 moves");
-    for (Move m : list) moves[count++] = m;
+  template <class... M>
+  constexpr GlyphMoves(M... list) {
+    if (sizeof...(M) == 0 || sizeof...(M) > kMaxGlyphMoves) glyph_rejected("a glyph has 1 to 17 moves");
+    ((moves[count++] = list), ...);
   }
   constexpr bool operator==(const GlyphMoves& other) const {
     if (count != other.count) return false;
@@ -53,7 +54,7 @@ constexpr GlyphMoves kEmptyGlyph = {U(8, 0)};
 
 // The symbols 00h–15h, then the printable characters; every printable glyph ends 8
 // units right of its origin on the baseline, "," and ";" 9.
-constexpr std::array<GlyphMoves, kPrimaryGlyphCount> kPrimaryMoves = {{
+constexpr Array<GlyphMoves, kPrimaryGlyphCount> kPrimaryMoves = {{
     // 00h triangle, right angle at the left
     {D(8, 0), D(-8, -3), D(0, 3)},
     // 01h triangle, right angle at the right
@@ -240,7 +241,7 @@ constexpr std::array<GlyphMoves, kPrimaryGlyphCount> kPrimaryMoves = {{
 }};
 
 // Codes 00h–15h: larger versions of the primary symbols; 16h–1Ah: signs of their own.
-constexpr std::array<GlyphMoves, kAlternateGlyphCount> kAlternateMoves = {{
+constexpr Array<GlyphMoves, kAlternateGlyphCount> kAlternateMoves = {{
     // 00h triangle, right angle at the left
     {D(12, 0), D(-12, -6), D(0, 6)},
     // 01h triangle, right angle at the right
@@ -316,9 +317,9 @@ constexpr int kStrokeWordCount = count_words();
 static_assert(kStrokeWordCount <= 0xFFFF, "word indices are 16 bits");
 
 struct CompiledFont {
-  std::array<uint16_t, kPrimaryGlyphCount> primary{};
-  std::array<uint16_t, kAlternateGlyphCount> alternate{};
-  std::array<uint16_t, kStrokeWordCount> words{};
+  Array<uint16_t, kPrimaryGlyphCount> primary{};
+  Array<uint16_t, kAlternateGlyphCount> alternate{};
+  Array<uint16_t, kStrokeWordCount> words{};
 };
 
 // The empty glyph comes first, then each other glyph in table order.
@@ -341,23 +342,23 @@ constexpr CompiledFont compile_font() {
 constexpr CompiledFont kCompiled = compile_font();
 
 // The glyphs the driver's users know by their stroke words.
-template <std::size_t N>
-constexpr bool compiles_to(const GlyphMoves& g, const std::array<uint16_t, N>& words) {
+template <size_t N>
+constexpr bool compiles_to(const GlyphMoves& g, const Array<uint16_t, N>& words) {
   if (g.count + 1 != static_cast<int>(N)) return false;
   for (int i = 0; i < g.count; ++i) {
     if (stroke_word(g.moves[i]) != words[i]) return false;
   }
   return words[N - 1] == kEndOfGlyph;
 }
-static_assert(compiles_to(kPrimaryMoves['A'], std::array<uint16_t, 9>{
+static_assert(compiles_to(kPrimaryMoves['A'], Array<uint16_t, 9>{
     0xFA00, 0xFF01, 0x8002, 0x8101, 0x8600, 0x7D00, 0x80FC, 0x0308, 0x0000}));
-static_assert(compiles_to(kPrimaryMoves['g'], std::array<uint16_t, 11>{
+static_assert(compiles_to(kPrimaryMoves['g'], Array<uint16_t, 11>{
     0x0201, 0x8002, 0xFF01, 0xFB00, 0x80FD, 0x81FF, 0x8200, 0x8101, 0x8003, 0x0004, 0x0000}));
-static_assert(compiles_to(kPrimaryMoves[','], std::array<uint16_t, 6>{
+static_assert(compiles_to(kPrimaryMoves[','], Array<uint16_t, 6>{
     0x0002, 0xFE02, 0x80FF, 0x8100, 0x0106, 0x0000}));
-static_assert(compiles_to(kEmptyGlyph, std::array<uint16_t, 2>{0x0008, 0x0000}));
+static_assert(compiles_to(kEmptyGlyph, Array<uint16_t, 2>{0x0008, 0x0000}));
 
-constexpr bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+constexpr bool is_one_of(char c, StringView set) { return set.find(c) != StringView::npos; }
 
 struct Extent {
   int left = 0, right = 0, top = 0, bottom = 0;  // of the pen-down moves' end points
@@ -370,7 +371,8 @@ constexpr Extent extent_of(const GlyphMoves& g) {
   for (int i = 0; i < g.count; ++i) {
     const Move m = g.moves[i];
     if (m.pen_down) {
-      for (const auto [px, py] : {std::array{x, y}, std::array{x + m.dx, y + m.dy}}) {
+      for (const Array<int, 2> p : Array{Array{x, y}, Array{x + m.dx, y + m.dy}}) {
+        const int px = p[0], py = p[1];
         e.left = px < e.left ? px : e.left;
         e.right = px > e.right ? px : e.right;
         e.top = py < e.top ? py : e.top;
@@ -411,11 +413,11 @@ static_assert(printable_metrics_hold());
 
 constexpr StrokeFontTables StrokeFont = {kCompiled.primary, kCompiled.alternate, kCompiled.words};
 
-std::span<const uint16_t> primary_glyph(uint8_t code) {
+Span<const uint16_t> primary_glyph(uint8_t code) {
   return StrokeFont.words.subspan(StrokeFont.primary[code & 0x7F]);
 }
 
-std::span<const uint16_t> alternate_glyph(uint8_t code) {
+Span<const uint16_t> alternate_glyph(uint8_t code) {
   return StrokeFont.words.subspan(StrokeFont.alternate[code & 0x1F]);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The stroke font: every glyph a list of relative pen moves from its origin, the left
 // end of its baseline; where the last move leaves the pen is the next glyph's origin.
-#include <array>
-#include <cstdint>
-#include <span>
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 
 namespace planar16 {
 
@@ -33,18 +33,18 @@ inline constexpr int kMaxGlyphMoves = 17;
 
 struct StrokeFontTables {
   // Index into `words` of each code's first stroke word.
-  std::array<uint16_t, kPrimaryGlyphCount> primary;
-  std::array<uint16_t, kAlternateGlyphCount> alternate;
+  Array<uint16_t, kPrimaryGlyphCount> primary;
+  Array<uint16_t, kAlternateGlyphCount> alternate;
   // All glyphs' stroke words, each glyph ending with kEndOfGlyph.
-  std::span<const uint16_t> words;
+  Span<const uint16_t> words;
 };
 
 extern const StrokeFontTables StrokeFont;
 
 // The stroke words from the glyph of `code` (< 80h) on; its end word comes before the
 // span ends.
-std::span<const uint16_t> primary_glyph(uint8_t code);
+Span<const uint16_t> primary_glyph(uint8_t code);
 // The same in the alternate table (`code` < 20h).
-std::span<const uint16_t> alternate_glyph(uint8_t code);
+Span<const uint16_t> alternate_glyph(uint8_t code);
 
 }  // namespace planar16

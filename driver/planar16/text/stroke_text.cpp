@@ -42,7 +42,7 @@ void draw_overbar(Driver& d, int16_t s) {
 }
 
 // The glyph's moves times s from the current position; pen-down moves are lines.
-void draw_glyph(Driver& d, std::span<const uint16_t> words, int16_t s) {
+void draw_glyph(Driver& d, Span<const uint16_t> words, int16_t s) {
   for (const uint16_t word : words) {
     if (word == kEndOfGlyph) return;
     const StrokeMove m = decode_stroke(word);
@@ -58,7 +58,7 @@ void draw_glyph(Driver& d, std::span<const uint16_t> words, int16_t s) {
 
 // The escape selects the alternate glyph for the next character drawn, whatever its
 // code, but only a code below 20h has one.
-std::span<const uint16_t> glyph_for(Driver& d, uint8_t g) {
+Span<const uint16_t> glyph_for(Driver& d, uint8_t g) {
   const bool alternate = d.text.alternate_pending != 0;
   d.text.alternate_pending = 0;
   return alternate && g < kAlternateGlyphCount ? alternate_glyph(g) : primary_glyph(g);

@@ -3,9 +3,8 @@
 // or not at all), strings in the stroke font (drawn through line_rel at any size and
 // scale), and the identification banner. Every text operation leaves the current
 // position at the string's start.
-#include <array>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16 {
@@ -15,7 +14,7 @@ struct Driver;
 // A CountedString as the driver works on it: the count byte, the characters, and the
 // bytes after them as they lay in memory (the escape test reads the byte after an
 // empty string's count).
-using CountedString = std::array<uint8_t, 256>;
+using CountedString = Array<uint8_t, 256>;
 
 // Bit 7 of a character code, in either font: a bar over the character.
 inline constexpr uint8_t kOverbar = 0x80;

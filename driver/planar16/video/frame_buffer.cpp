@@ -127,12 +127,17 @@ void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_
   fb.adapter.masked_write_column(fb.current_window, offset, rows, kBytesPerRow, data);
 }
 
+void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span) {
+  flush_video_writes(fb);
+  fb.adapter.masked_write_rows(fb.current_window, offset, kBytesPerRow, rows, span);
+}
+
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value) {
   flush_video_writes(fb);
   fb.adapter.write_run(fb.current_window, offset, count, value);
 }
 
-void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data) {
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, Span<const uint8_t> data) {
   flush_video_writes(fb);
   fb.adapter.masked_write_bytes(fb.current_window, offset, data);
 }
@@ -147,7 +152,7 @@ void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t scre
   fb.adapter.move_rows(kWindowB, offscreen, bytes, fb.current_window, screen, kBytesPerRow, bytes, rows);
 }
 
-void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out) {
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, Span<uint8_t> out) {
   flush_video_writes(fb);
   fb.adapter.read_planes_ored(fb.current_window, offset, out);
 }

@@ -8,10 +8,9 @@
 // other access (a port, a plain read or write, a window change) first hands over what
 // is pending, so the adapter sees exactly the byte accesses in the order the drawing
 // routines issue them.
-#include <array>
-#include <cstdint>
-#include <span>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/video_adapter.hpp"
 
 namespace planar16 {
@@ -35,15 +34,15 @@ inline constexpr uint16_t kSavedRegionEnd = 0xFFFF;
 inline constexpr uint16_t kSavedRegionBytes = kSavedRegionEnd - kSavedRegionStart + 1;
 
 // RowTable[y]: byte offset of row y inside its window (rows 512 on start again at 0).
-inline constexpr std::array<uint16_t, kScreenHeight> RowTable = [] {
-  std::array<uint16_t, kScreenHeight> rows{};
+inline constexpr Array<uint16_t, kScreenHeight> RowTable = [] {
+  Array<uint16_t, kScreenHeight> rows{};
   for (int y = 0; y < kScreenHeight; ++y) rows[y] = static_cast<uint16_t>(y * kBytesPerRow);
   return rows;
 }();
 static_assert(RowTable[511] == 0xFF80 && RowTable[512] == 0x0000 && RowTable[767] == 0x7F80);
 
 // BitMask[k]: the bit of pixel column k within its byte (the leftmost pixel is bit 7).
-inline constexpr std::array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+inline constexpr Array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
 // Values of window_select.
 inline constexpr uint8_t kWindowSelectA = 0;
@@ -54,7 +53,7 @@ inline constexpr uint8_t kWindowSelectStale = 2;
 // because changing the window hands them over first.
 struct PendingWrites {
   static constexpr uint16_t kCapacity = 512;
-  std::array<MaskedWrite, kCapacity> entries{};
+  Array<MaskedWrite, kCapacity> entries{};
   uint16_t count = 0;
 };
 
@@ -164,9 +163,10 @@ inline void batch_write(FrameBuffer& fb, Batch& batch, uint16_t offset, uint8_t 
 
 void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t data);
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
+void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
 // Read, then write data[i], at offset + i.
-void masked_write_bytes(FrameBuffer& fb, uint16_t offset, std::span<const uint8_t> data);
+void masked_write_bytes(FrameBuffer& fb, uint16_t offset, Span<const uint8_t> data);
 // The latch copy's string moves between `rows` rows of `bytes` bytes of the current
 // window, 128 bytes apart from `screen` on, and the off-screen memory of window B000h,
 // which the copy addresses directly, its bytes end to end from `offscreen` on.
@@ -174,7 +174,7 @@ void move_rows_to_offscreen(FrameBuffer& fb, uint16_t screen, uint16_t offscreen
 void move_rows_from_offscreen(FrameBuffer& fb, uint16_t offscreen, uint16_t screen, uint16_t bytes, uint32_t rows);
 // out[i]: the OR of the four planes at offset + i (a 1 bit wherever a pixel is not
 // colour 0), read plane 3 first; read map select is left at 0.
-void read_planes_ored(FrameBuffer& fb, uint16_t offset, std::span<uint8_t> out);
+void read_planes_ored(FrameBuffer& fb, uint16_t offset, Span<uint8_t> out);
 uint8_t read_video(FrameBuffer& fb, uint16_t offset);
 void write_video(FrameBuffer& fb, uint16_t offset, uint8_t value);
 

@@ -1,22 +1,21 @@
 #include "planar16/video/walks.hpp"
 
-#include <algorithm>
+#include "planar16/base/algorithm.hpp"
 
 namespace planar16 {
 namespace {
 
 constexpr int16_t kLastWindowARow = kFirstWindowBRow - 1;
 
-// Rows y1..y2 as wide as the screen, from `offset`, the start of row y1: they lie end
-// to end in their window, so the rows of each window are one run of equal bytes, the
-// same accesses in the same order as row after row. The window changes as the step
-// down after row 511 would change it.
-void write_full_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, uint8_t flip) {
-  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
+// Rows y1..y2 from `offset`, the byte of row y1, as write_rows(offset, rows) for the
+// rows of each window. The window changes as the step down after row 511 would change
+// it.
+template <class WriteRows>
+void write_rows_by_window(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, WriteRows write_rows) {
   if (y1 <= kLastWindowARow) {
-    const int16_t last = std::min(y2, kLastWindowARow);
+    const int16_t last = min(y2, kLastWindowARow);
     const auto rows = static_cast<uint32_t>(last - y1 + 1);
-    masked_write_run(fb, offset, rows * kBytesPerRow, whole_byte);
+    write_rows(offset, rows);
     if (last == kLastWindowARow) {
       forget_window(fb);
       select_window_b(fb);
@@ -24,7 +23,7 @@ void write_full_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, u
     offset = wrap_unsigned(offset + rows * kBytesPerRow);
     y1 = wrap(last + 1);
   }
-  if (y1 <= y2) masked_write_run(fb, offset, static_cast<uint32_t>(y2 - y1 + 1) * kBytesPerRow, whole_byte);
+  if (y1 <= y2) write_rows(offset, static_cast<uint32_t>(y2 - y1 + 1));
 }
 
 }  // namespace
@@ -33,13 +32,19 @@ void write_span_at(FrameBuffer& fb, int16_t y, int16_t x1, int16_t x2, uint8_t f
   write_span(fb, locate_pixel(fb, x1, y).offset, x1, x2, flip);
 }
 
+// Rows as wide as the screen lie end to end in their window: the rows of each window
+// are one run of equal bytes, the same accesses in the same order as row after row.
 void write_box(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t flip) {
   const uint16_t offset = locate_pixel(fb, x1, y1).offset;
+  const SpanBytes span = span_bytes(x1, x2, flip);
   if (x1 == 0 && x2 == kMaxColumn) {
-    write_full_rows(fb, offset, y1, y2, flip);
-    return;
+    write_rows_by_window(fb, offset, y1, y2, [&](uint16_t at, uint32_t rows) {
+      masked_write_run(fb, at, rows * kBytesPerRow, span.whole_byte);
+    });
+  } else {
+    write_rows_by_window(fb, offset, y1, y2,
+                         [&](uint16_t at, uint32_t rows) { masked_write_rows(fb, at, rows, span); });
   }
-  walk_rows(fb, offset, y1, y2, [&](uint16_t row, int16_t) { write_span(fb, row, x1, x2, flip); });
 }
 
 void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_t y2, uint16_t offset, uint16_t bytes,
@@ -54,7 +59,7 @@ void move_offscreen_rows(FrameBuffer& fb, OffscreenMove move, int16_t y1, int16_
   forget_window(fb);
   select_window_for_row(fb, y1);
   const auto rows = static_cast<uint32_t>(y2 - y1 + 1);
-  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? std::min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
+  const uint32_t rows_in_a = y1 < kFirstWindowBRow ? min<uint32_t>(rows, static_cast<uint32_t>(kFirstWindowBRow - y1)) : 0;
   if (rows_in_a == 0 || rows_in_a == rows) {
     move_rows(offset, offscreen, rows);
     return;

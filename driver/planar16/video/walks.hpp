@@ -8,8 +8,8 @@
 // in the order a person reads the screen: rows top down, bytes left to right):
 // - one span of a row: write_span_at(y, x1, x2) locates it; write_span writes it from
 //   an offset already at hand (its edge bytes masked, whole bytes between);
-// - a box, many rows of one span (rectangles): write_box, which gives rows as wide as
-//   the screen to the adapter as one run per window;
+// - a box, many rows of one span (rectangles): write_box, which gives the adapter its
+//   rows as one call per window (rows as wide as the screen as one run);
 // - one column of one mask (vertical runs, one-pixel-wide rectangles): write_column,
 //   one adapter run per window;
 // - rows with content of their own (a filled shape's span per row, a bitmap's masked
@@ -23,9 +23,8 @@
 //   (frame_buffer.hpp) uses their Batch forms, which close and reopen it around a
 //   window change.
 // None of them tests its input: the caller hands rows and columns on the screen.
-#include <array>
-#include <cstdint>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/types.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/video/frame_buffer.hpp"
 
@@ -85,8 +84,8 @@ void walk_rows(FrameBuffer& fb, uint16_t offset, int16_t y1, int16_t y2, WriteRo
 }
 
 // Masks within a byte, k = x mod 8: pixels k..7 and pixels 0..k.
-inline constexpr std::array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-inline constexpr std::array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+inline constexpr Array<uint8_t, 8> SpanStartMask = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+inline constexpr Array<uint8_t, 8> SpanEndMask = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
 constexpr uint8_t span_start_mask(int k) { return SpanStartMask[k & 7]; }
 constexpr uint8_t span_end_mask(int k) { return SpanEndMask[k & 7]; }
 static_assert([] {
@@ -106,32 +105,44 @@ inline constexpr uint8_t kSpanMasksComplemented = 0xFF;
 // adapter in batches; longer runs are worth one adapter call of their own.
 inline constexpr int kShortestRun = 8;
 
-// Pixels x1..x2 (x1 ≤ x2, both on the screen) of the row whose byte of x1 is `offset`
-// in the current window. Inline: the stepping walks write their short runs with it.
-inline void write_span(FrameBuffer& fb, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks) {
+// The bytes of pixels x1..x2 (x1 ≤ x2) of a row, from the byte of x1: its edge bytes
+// masked, whole bytes between. A last byte that takes all eight pixels is one more
+// whole byte: the same access.
+constexpr SpanBytes span_bytes(int16_t x1, int16_t x2, uint8_t flip) {
+  SpanBytes span;
   int n = x2 - x1;
   const int k = x1 & 7;
   if (k != 0) {
+    span.has_first = true;
     if (n + k <= 7) {
-      masked_write(fb, offset, static_cast<uint8_t>((span_start_mask(k) & span_end_mask(n + k)) ^ flip));
-      return;
+      span.first = static_cast<uint8_t>((span_start_mask(k) & span_end_mask(n + k)) ^ flip);
+      return span;
     }
-    masked_write(fb, offset, static_cast<uint8_t>(span_start_mask(k) ^ flip));
-    ++offset;
+    span.first = static_cast<uint8_t>(span_start_mask(k) ^ flip);
     n = x2 - (x1 - k + 8);
   }
-  const auto whole_byte = static_cast<uint8_t>(0xFF ^ flip);
-  // A last byte that takes all eight pixels is one more whole byte: the same access.
+  span.whole_byte = static_cast<uint8_t>(0xFF ^ flip);
   const bool last_is_whole = (n & 7) == 7;
-  const int whole = n / 8 + (last_is_whole ? 1 : 0);
-  if (whole >= kShortestRun) {
-    masked_write_run(fb, offset, static_cast<uint32_t>(whole), whole_byte);
+  span.whole = static_cast<uint16_t>(n / 8 + (last_is_whole ? 1 : 0));
+  span.has_last = !last_is_whole;
+  span.last = static_cast<uint8_t>(span_end_mask(n & 7) ^ flip);
+  return span;
+}
+
+// Pixels x1..x2 (x1 ≤ x2, both on the screen) of the row whose byte of x1 is `offset`
+// in the current window. Inline: the stepping walks write their short runs with it.
+inline void write_span(FrameBuffer& fb, uint16_t offset, int16_t x1, int16_t x2, uint8_t flip = kSpanMasks) {
+  const SpanBytes span = span_bytes(x1, x2, flip);
+  if (span.has_first) {
+    masked_write(fb, offset, span.first);
+    offset = wrap_unsigned(offset + 1);
+  }
+  if (span.whole >= kShortestRun) {
+    masked_write_run(fb, offset, span.whole, span.whole_byte);
   } else {
-    for (int i = 0; i < whole; ++i) masked_write(fb, wrap_unsigned(offset + i), whole_byte);
+    for (int i = 0; i < span.whole; ++i) masked_write(fb, wrap_unsigned(offset + i), span.whole_byte);
   }
-  if (!last_is_whole) {
-    masked_write(fb, wrap_unsigned(offset + whole), static_cast<uint8_t>(span_end_mask(n & 7) ^ flip));
-  }
+  if (span.has_last) masked_write(fb, wrap_unsigned(offset + span.whole), span.last);
 }
 
 // Pixels x1..x2 (x1 ≤ x2) of row y, all on the screen: locate_pixel, then write_span.

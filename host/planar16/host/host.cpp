@@ -57,7 +57,9 @@ Host::Host(HostOptions options) : driver_(pc_.platform()) {
     pc_.cpu().set_gate_handler(gates);
     cpu_ = &pc_.cpu();
   }
-  if (runs_image_) state_map_at_ = find_state_map(options.image->bytes);
+  if (runs_image_) {
+    if (const Optional<uint32_t> at = find_state_map(options.image->bytes)) state_map_at_ = *at;
+  }
   load_driver(options);
 }
 

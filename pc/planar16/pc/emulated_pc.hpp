@@ -7,6 +7,7 @@
 #include "planar16/pc/cpu.hpp"
 #include "planar16/pc/dos_arena.hpp"
 #include "planar16/pc/memory.hpp"
+#include "planar16/pc/memory_bus.hpp"
 #include "planar16/pc/vga.hpp"
 #include "planar16/pc/video_bios.hpp"
 #include "planar16/platform/platform.hpp"
@@ -22,8 +23,11 @@ class EmulatedPc {
   EmulatedPc(const EmulatedPc&) = delete;
   EmulatedPc& operator=(const EmulatedPc&) = delete;
 
+  // The RAM itself, as the host and its tools see it, beneath the adapter's windows too.
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
+  // What a program's accesses reach: the RAM, and the adapter in its windows.
+  MemoryBus& bus() { return bus_; }
   DosArena& dos() { return dos_; }
   const DosArena& dos() const { return dos_; }
   EmulatedAdapter& adapter() { return adapter_; }
@@ -32,12 +36,13 @@ class EmulatedPc {
   const EmulatedVideoBios& bios() const { return bios_; }
   FarCallCpu& cpu() { return cpu_; }
 
-  planar16::Platform platform() { return {memory_, dos_, bios_, adapter_}; }
+  planar16::Platform platform() { return {bus_, dos_, bios_, adapter_}; }
 
  private:
   Memory memory_;
   DosArena dos_;
   EmulatedAdapter adapter_;
+  MemoryBus bus_;
   EmulatedVideoBios bios_;
   FarCallCpu cpu_;
 };

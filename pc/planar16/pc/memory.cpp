@@ -35,13 +35,13 @@ uint8_t Memory::read8(planar16::FarAddress at) const { return bytes_[at.linear()
 
 void Memory::write8(planar16::FarAddress at, uint8_t value) { bytes_[at.linear()] = value; }
 
-void Memory::read_block(planar16::FarAddress at, std::span<uint8_t> bytes) const {
+void Memory::read_block(planar16::FarAddress at, planar16::Span<uint8_t> bytes) const {
   for_each_in_segment(at, bytes.size(), [&](planar16::FarAddress from, size_t first, size_t length) {
     copy_out(from, bytes.subspan(first, length));
   });
 }
 
-void Memory::write_block(planar16::FarAddress at, std::span<const uint8_t> bytes) {
+void Memory::write_block(planar16::FarAddress at, planar16::Span<const uint8_t> bytes) {
   for_each_in_segment(at, bytes.size(), [&](planar16::FarAddress to, size_t first, size_t length) {
     copy_in(to, bytes.subspan(first, length));
   });
@@ -58,7 +58,7 @@ void Memory::fill(planar16::FarAddress at, uint32_t size, uint8_t value) {
   }
 }
 
-void Memory::copy_in(planar16::FarAddress at, std::span<const uint8_t> bytes) {
+void Memory::copy_in(planar16::FarAddress at, planar16::Span<const uint8_t> bytes) {
   uint32_t linear = at.linear();
   size_t done = 0;
   while (done < bytes.size()) {
@@ -69,7 +69,7 @@ void Memory::copy_in(planar16::FarAddress at, std::span<const uint8_t> bytes) {
   }
 }
 
-void Memory::copy_out(planar16::FarAddress at, std::span<uint8_t> bytes) const {
+void Memory::copy_out(planar16::FarAddress at, planar16::Span<uint8_t> bytes) const {
   uint32_t linear = at.linear();
   size_t done = 0;
   while (done < bytes.size()) {

@@ -263,6 +263,38 @@ void EmulatedAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32
                   [&](uint32_t address, uint32_t length) { update_words(address, length, update); });
 }
 
+// Rows wholly in the mapped window go as the edge words and a word loop between them;
+// any other row byte by byte, as the run and the single writes would.
+void EmulatedAdapter::masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                                        const planar16::SpanBytes& span) {
+  const Window& window = window_of(segment);
+  if (window.length == 0) return;
+  const WordUpdate first = update_for(span.first), whole = update_for(span.whole_byte), last = update_for(span.last);
+  const uint32_t bytes = uint32_t{span.has_first} + span.whole + uint32_t{span.has_last};
+  for (uint32_t r = 0; r < rows; ++r) {
+    const auto at = static_cast<uint16_t>(offset + r * stride);
+    uint32_t* words = bytes == 0 ? nullptr : mapped_words(segment, at, bytes);
+    if (words == nullptr) {
+      VideoAdapter::masked_write_rows(segment, at, stride, 1, span);
+      continue;
+    }
+    if (span.has_first) {
+      latch_ = *words;
+      *words = (latch_ & first.keep) ^ first.flip;
+      ++words;
+    }
+    if (span.whole > 0) {
+      latch_ = words[span.whole - 1];
+      for (uint32_t i = 0; i < span.whole; ++i) words[i] = (words[i] & whole.keep) ^ whole.flip;
+      words += span.whole;
+    }
+    if (span.has_last) {
+      latch_ = *words;
+      *words = (latch_ & last.keep) ^ last.flip;
+    }
+  }
+}
+
 // Writes without reads: the latch stays, so every address receives the same planes.
 void EmulatedAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
   const Window& window = window_of(segment);
@@ -294,7 +326,7 @@ void EmulatedAdapter::masked_write_column(uint16_t segment, uint16_t offset, uin
 
 // Each entry: the latch-loading read, then update(data) applied to the latch.
 template <class Update>
-void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes,
+void EmulatedAdapter::apply_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes,
                                  Update update) {
   uint32_t* const words = words_.get() + window.base;
   // Locals: a store to a word could otherwise be taken to change the window.
@@ -312,7 +344,7 @@ void EmulatedAdapter::apply_list(const Window& window, std::span<const planar16:
 }
 
 void EmulatedAdapter::masked_write_list(uint16_t segment,
-                                        std::span<const planar16::MaskedWrite> writes) {
+                                        planar16::Span<const planar16::MaskedWrite> writes) {
   const Window& window = window_of(segment);
   if (window.length == 0) return;
   if (!plain_data_writes()) {
@@ -331,7 +363,7 @@ void EmulatedAdapter::masked_write_list(uint16_t segment,
 // four planes, all that varies from entry to entry; one loop per function select, so
 // that each entry's update folds to a word operation or two.
 template <uint8_t kFunction>
-void EmulatedAdapter::apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes) {
+void EmulatedAdapter::apply_plain_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes) {
   static constexpr FunctionSelect kSelect = select_of(kFunction);
   const uint32_t mask = bit_mask_ & map_mask_;
   apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {kReplicated[data], mask}); });
@@ -390,7 +422,7 @@ PLANAR16_WIDE_VECTORS void EmulatedAdapter::write_data_words(uint32_t* __restric
   }
 }
 
-void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+void EmulatedAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) {
   uint32_t* const words = data.empty() || !plain_data_writes() ? nullptr : mapped_words(segment, offset, data.size());
   if (words == nullptr) return VideoAdapter::masked_write_bytes(segment, offset, data);
   const uint32_t mask = bit_mask_ & map_mask_;
@@ -439,7 +471,7 @@ void EmulatedAdapter::move_rows(uint16_t from_segment, uint16_t from_offset, uin
   latch_ = from[size_t{rows - 1} * from_stride + count - 1];
 }
 
-void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+void EmulatedAdapter::read_planes_ored(uint16_t segment, uint16_t offset, planar16::Span<uint8_t> out) {
   const uint32_t* const words = out.empty() || read_mode_ != 0 ? nullptr : mapped_words(segment, offset, out.size());
   if (words == nullptr) return VideoAdapter::read_planes_ored(segment, offset, out);
   or_plane_bytes(words, out.data(), out.size());

@@ -58,14 +58,16 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
                         uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
+  void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                         const planar16::SpanBytes& span) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
-  void masked_write_list(uint16_t segment, std::span<const planar16::MaskedWrite> writes) override;
-  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override;
+  void masked_write_list(uint16_t segment, planar16::Span<const planar16::MaskedWrite> writes) override;
+  void masked_write_bytes(uint16_t segment, uint16_t offset, planar16::Span<const uint8_t> data) override;
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
   void move_rows(uint16_t from_segment, uint16_t from_offset, uint16_t from_stride, uint16_t to_segment,
                  uint16_t to_offset, uint16_t to_stride, uint32_t count, uint32_t rows) override;
-  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
+  void read_planes_ored(uint16_t segment, uint16_t offset, planar16::Span<uint8_t> out) override;
 
   // Direct access for the BIOS, the host and tests; these bypass the registers.
   void clear_planes();
@@ -121,9 +123,9 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   static constexpr WordUpdate update_for(const FunctionSelect& function, Source source);
   WordUpdate update_for(uint8_t data) const;
   template <class Update>
-  void apply_list(const Window& window, std::span<const planar16::MaskedWrite> writes, Update update);
+  void apply_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes, Update update);
   template <uint8_t kFunction>
-  void apply_plain_list(const Window& window, std::span<const planar16::MaskedWrite> writes);
+  void apply_plain_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes);
   template <uint8_t kFunction>
   static void write_data_words(uint32_t* __restrict words, const uint8_t* __restrict data, size_t n, uint32_t mask);
   uint32_t written_word(uint32_t old, uint8_t data) const;

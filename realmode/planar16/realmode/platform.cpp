@@ -43,7 +43,7 @@ void SegmentMemory::write8(FarAddress at, uint8_t value) {
   *fs_byte(at.offset) = value;
 }
 
-void SegmentMemory::read_block(FarAddress at, std::span<uint8_t> bytes) const {
+void SegmentMemory::read_block(FarAddress at, Span<uint8_t> bytes) const {
   uint16_t si = at.offset, di = low_word(reinterpret_cast<uintptr_t>(bytes.data()));
   uint16_t cx = static_cast<uint16_t>(bytes.size());
   asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\trep movsb\n\tpopw %%ds"
@@ -52,7 +52,7 @@ void SegmentMemory::read_block(FarAddress at, std::span<uint8_t> bytes) const {
                : "memory");
 }
 
-void SegmentMemory::write_block(FarAddress at, std::span<const uint8_t> bytes) {
+void SegmentMemory::write_block(FarAddress at, Span<const uint8_t> bytes) {
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(bytes.data())), di = at.offset;
   uint16_t cx = static_cast<uint16_t>(bytes.size());
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\trep movsb\n\tpopw %%es"
@@ -151,19 +151,113 @@ void PortAdapter::write_memory(uint16_t segment, uint16_t offset, uint8_t value)
   *gs_byte(offset) = value;
 }
 
-// Each byte: a read that loads the latches (into AH, unused), then STOSB.
+// Whole bytes of 00h or FFh: a read-modify-write instruction reads the byte (which
+// loads the latches) and writes the CPU's byte ANDed with 00h or ORed with FFh, that
+// is the data itself, with the window in ES. Eight to a step: CX bytes from DI with
+// the data in AL (DX is spoiled), ten instructions for eight bytes and three for each
+// of the rest.
+#define PLANAR16_WHOLE_BYTES(op)                                                         \
+  "\tmovw %%cx, %%dx\n\tshrw $3, %%cx\n\tjz 12f\n"                                     \
+  "11:\n\t" op " %%al, %%es:(%%di)\n\t" op " %%al, %%es:1(%%di)\n\t" op                 \
+  " %%al, %%es:2(%%di)\n\t" op " %%al, %%es:3(%%di)\n\t" op " %%al, %%es:4(%%di)\n\t" op \
+  " %%al, %%es:5(%%di)\n\t" op " %%al, %%es:6(%%di)\n\t" op " %%al, %%es:7(%%di)\n"       \
+  "\taddw $8, %%di\n\tloop 11b\n"                                                      \
+  "12:\n\tmovw %%dx, %%cx\n\tandw $7, %%cx\n\tjz 14f\n"                                 \
+  "13:\n\t" op " %%al, %%es:(%%di)\n\tincw %%di\n\tloop 13b\n"                          \
+  "14:\n"
+
+namespace {
+
+// Bytes of 00h (AND) or FFh (OR) from `offset`, for masked_write_run.
+template <bool kOnes>
+void masked_whole_bytes(uint16_t segment, uint16_t offset, uint16_t count, uint8_t data) {
+  uint16_t di = offset, cx = count;
+  if constexpr (kOnes) {
+    asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_WHOLE_BYTES("orb") "\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : [seg] "r"(segment), "a"(data)
+                 : "edx", "memory", "cc");
+  } else {
+    asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_WHOLE_BYTES("andb") "\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : [seg] "r"(segment), "a"(data)
+                 : "edx", "memory", "cc");
+  }
+}
+
+}  // namespace
+
+// Each byte: a read that loads the latches (into AH, unused), then STOSB; bytes of
+// 00h and FFh as PLANAR16_WHOLE_BYTES.
 void PortAdapter::masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
   in_pieces(count, [&](uint16_t n) {
-    uint16_t di = offset, cx = n, ax = data;
-    asm volatile(
-        "pushw %%es\n\tmovw %w[seg], %%es\n"
-        "1:\n\tmovb %%es:(%%di), %%ah\n\tstosb\n\tloop 1b\n"
-        "\tpopw %%es"
-        : "+D"(di), "+c"(cx), "+a"(ax)
-        : [seg] "r"(segment)
-        : "memory");
-    offset = di;
+    if (data == 0xFF) {
+      masked_whole_bytes<true>(segment, offset, n, data);
+    } else if (data == 0x00) {
+      masked_whole_bytes<false>(segment, offset, n, data);
+    } else {
+      uint16_t di = offset, cx = n, ax = data;
+      asm volatile(
+          "pushw %%es\n\tmovw %w[seg], %%es\n"
+          "1:\n\tmovb %%es:(%%di), %%ah\n\tstosb\n\tloop 1b\n"
+          "\tpopw %%es"
+          : "+D"(di), "+c"(cx), "+a"(ax)
+          : [seg] "r"(segment)
+          : "memory");
+    }
+    offset = static_cast<uint16_t>(offset + n);
   });
+}
+
+// The rows in one loop with the window in ES, the row's values in a block that SI
+// points to: about 25 instructions a row besides its whole bytes. Whole bytes other
+// than 00h and FFh (which no span has) go as the plain loops.
+namespace {
+struct RowLoop {
+  uint16_t whole;
+  uint16_t stride;
+  uint16_t rows;
+  uint8_t first, whole_byte, last, has_first, has_last;
+};
+static_assert(offsetof(RowLoop, stride) == 2 && offsetof(RowLoop, rows) == 4 && offsetof(RowLoop, first) == 6 &&
+              offsetof(RowLoop, whole_byte) == 7 && offsetof(RowLoop, last) == 8 && offsetof(RowLoop, has_first) == 9 &&
+              offsetof(RowLoop, has_last) == 10);
+
+#define PLANAR16_ROWS(op)                                                                      \
+  "pushw %%es\n\tmovw %%dx, %%es\n"                                                        \
+  "1:\n\tmovw %%bx, %%di\n\ttestb $1, 9(%%si)\n\tjz 2f\n"                                     \
+  "\tmovb 6(%%si), %%al\n\tmovb %%es:(%%di), %%ah\n\tstosb\n"                                \
+  "2:\n\tmovw (%%si), %%cx\n\tmovb 7(%%si), %%al\n" PLANAR16_WHOLE_BYTES(op)                 \
+  "\ttestb $1, 10(%%si)\n\tjz 3f\n"                                                           \
+  "\tmovb 8(%%si), %%al\n\tmovb %%es:(%%di), %%ah\n\tstosb\n"                                \
+  "3:\n\taddw 2(%%si), %%bx\n\tdecw 4(%%si)\n\tjnz 1b\n"                                    \
+  "\tpopw %%es"
+
+template <bool kOnes>
+void masked_rows(uint16_t segment, uint16_t offset, RowLoop& loop) {
+  uint16_t bx = offset, dx = segment;  // the segment in DX, which the loop then spoils
+  if constexpr (kOnes) {
+    asm volatile(PLANAR16_ROWS("orb") : "+b"(bx), "+d"(dx) : "S"(&loop) : "eax", "ecx", "edi", "memory", "cc");
+  } else {
+    asm volatile(PLANAR16_ROWS("andb") : "+b"(bx), "+d"(dx) : "S"(&loop) : "eax", "ecx", "edi", "memory", "cc");
+  }
+}
+}  // namespace
+
+void PortAdapter::masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                                    const SpanBytes& span) {
+  if (rows == 0) return;
+  if ((span.whole_byte != 0x00 && span.whole_byte != 0xFF) || rows > 0xFFFF) {
+    VideoAdapter::masked_write_rows(segment, offset, stride, rows, span);
+    return;
+  }
+  RowLoop loop{span.whole, stride, static_cast<uint16_t>(rows), span.first, span.whole_byte, span.last,
+               span.has_first, span.has_last};
+  if (span.whole_byte == 0xFF) {
+    masked_rows<true>(segment, offset, loop);
+  } else {
+    masked_rows<false>(segment, offset, loop);
+  }
 }
 
 void PortAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {
@@ -194,7 +288,7 @@ void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_
 }
 
 // Each byte: the latch read, then MOVSB from the driver's data.
-void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
+void PortAdapter::masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) {
   if (data.empty()) return;
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(data.data())), di = offset;
   auto cx = static_cast<uint16_t>(data.size());
@@ -225,7 +319,7 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 // The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
 // (its offset and data from DS:SI, the latch read and the write through GS).
 static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
-void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) {
+void PortAdapter::masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
   if (writes.empty()) return;
   load_gs(segment);
   uint16_t si = low_word(reinterpret_cast<uintptr_t>(writes.data()));
@@ -238,7 +332,7 @@ void PortAdapter::masked_write_list(uint16_t segment, std::span<const MaskedWrit
       : "eax", "edi", "memory");
 }
 
-void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
+void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) {
   if (out.empty()) return;
   for (int map = 3; map >= 0; --map) {
     write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);

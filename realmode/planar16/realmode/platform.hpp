@@ -7,7 +7,7 @@
 // access through them is volatile and every segment load is ordered by a memory
 // clobber.
 #include <cstdint>
-#include <span>
+#include "planar16/base/span.hpp"
 
 #include "planar16/platform/dos.hpp"
 #include "planar16/platform/memory.hpp"
@@ -21,8 +21,8 @@ class SegmentMemory final : public RealModeMemory {
   constexpr SegmentMemory() = default;
   uint8_t read8(FarAddress at) const override;
   void write8(FarAddress at, uint8_t value) override;
-  void read_block(FarAddress at, std::span<uint8_t> bytes) const override;
-  void write_block(FarAddress at, std::span<const uint8_t> bytes) override;
+  void read_block(FarAddress at, Span<uint8_t> bytes) const override;
+  void write_block(FarAddress at, Span<const uint8_t> bytes) override;
 };
 
 class Int21Dos final : public DosServices {
@@ -44,7 +44,8 @@ class Int10Bios final : public VideoBios {
 };
 
 // The runs and moves are string instructions with the window in ES: REP STOSB and
-// REP MOVSB where no latch read is needed, a three-instruction loop where it is.
+// REP MOVSB where no latch read is needed, a three-instruction loop where it is, and
+// unrolled read-modify-write instructions for whole bytes of 00h and FFh.
 class PortAdapter final : public VideoAdapter {
  public:
   constexpr PortAdapter() = default;
@@ -53,16 +54,18 @@ class PortAdapter final : public VideoAdapter {
   uint8_t read_memory(uint16_t segment, uint16_t offset) override;
   void write_memory(uint16_t segment, uint16_t offset, uint8_t value) override;
   void masked_write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
+  void masked_write_rows(uint16_t segment, uint16_t offset, uint16_t stride, uint32_t rows,
+                         const SpanBytes& span) override;
   void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) override;
   void masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                            uint8_t data) override;
-  void masked_write_bytes(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) override;
+  void masked_write_bytes(uint16_t segment, uint16_t offset, Span<const uint8_t> data) override;
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
-  void masked_write_list(uint16_t segment, std::span<const MaskedWrite> writes) override;
+  void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) override;
   // One read map at a time over all the bytes: the same bytes and the same latches at
   // the end (the last read is map 0 at the last byte) with four register writes in all.
-  void read_planes_ored(uint16_t segment, uint16_t offset, std::span<uint8_t> out) override;
+  void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) override;
 };
 
 }  // namespace planar16::realmode

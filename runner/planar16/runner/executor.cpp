@@ -274,7 +274,7 @@ void Executor::check_returned(const host::CallResult& result, std::string_view n
 void Executor::print_call(const OperationInfo& info, const host::CallResult& result,
                           const std::vector<FarAddress>& outputs) {
   if (info.result == Result::none && outputs.empty()) return;
-  out_ << info.name << ": " << host::call_outcome(info, result.cpu, outputs, host_.pc().memory()) << '\n';
+  out_ << std::string_view(info.name) << ": " << host::call_outcome(info, result.cpu, outputs, host_.pc().memory()) << '\n';
 }
 
 FarAddress Executor::scratch_address() const { return host_.graphics_state().scratch_start; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "planar16/host/gate_trap.hpp"
 
@@ -19,8 +20,11 @@ constexpr std::array<int, 6> kSegmentIds = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86
                                             UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
 constexpr std::array<const char*, 6> kSegmentNames = {"CS", "DS", "ES", "SS", "FS", "GS"};
 
+// Five hex digits, six past 1 MB.
 std::string hex_linear(uint32_t address) {
-  return hex4(static_cast<uint16_t>(address >> 16)).substr(3) + hex4(static_cast<uint16_t>(address)) + "h";
+  char text[16];
+  std::snprintf(text, sizeof text, "%05Xh", static_cast<unsigned>(address));
+  return text;
 }
 
 }  // namespace
@@ -127,7 +131,8 @@ void ImageCpu::check_segments(bool write, uint32_t address, int size) {
                 hex_linear(address) + ", outside the 64 KB of every segment loaded (" + loaded + "), at " + instruction_where());
 }
 
-void ImageCpu::check_written(uint32_t address, int size) {
+void ImageCpu::check_written(uint32_t linear, int size) {
+  const uint32_t address = Machine::wrapped(linear);
   const uint32_t end = address + static_cast<uint32_t>(size);
   if (address >= Machine::kWindowsStart && end <= Machine::kWindowsStart + Machine::kWindowsBytes) return;
   for (auto [first, past] : blocks_in_use_) {

@@ -57,7 +57,7 @@ class ImageCpu final : public pc::FarCallProcessor {
   static bool on_invalid_instruction(uc_engine* uc, void* self);
 
   void check_segments(bool write, uint32_t address, int size);
-  void check_written(uint32_t address, int size);
+  void check_written(uint32_t linear, int size);
   void note_blocks_in_use();
   void serve_interrupt(uint8_t number);
   bool run_gate();

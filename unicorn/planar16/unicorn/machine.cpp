@@ -41,10 +41,6 @@ constexpr std::array<RegisterField, 13> kRegisters = {{
     {UC_X86_REG_SS, &CpuState::ss},
 }};
 
-FarAddress window_address(uint64_t offset) {
-  return {offset < 0x10000 ? kWindowA : kWindowB, static_cast<uint16_t>(offset)};
-}
-
 }  // namespace
 
 std::string hex4(uint16_t value) {
@@ -66,6 +62,9 @@ void check(uc_err status, const char* what) {
 Machine::Machine(pc::EmulatedPc& pc, bool adapter) : pc_(pc) {
   check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "uc_open");
   uint8_t* memory = pc_.memory().data();
+  // Past 1 MB the same bytes again from the bottom: with the A20 line off, FFFF:0010
+  // is address 0, as the emulated PC wraps it.
+  check(uc_mem_map_ptr(uc_, pc::Memory::kSize, kWrapBytes, UC_PROT_ALL, memory), "uc_mem_map_ptr");
   if (adapter) {
     constexpr uint32_t kAbove = kWindowsStart + kWindowsBytes;
     check(uc_mem_map_ptr(uc_, 0, kWindowsStart, UC_PROT_ALL, memory), "uc_mem_map_ptr");
@@ -89,7 +88,7 @@ uint64_t Machine::read_window(uc_engine*, uint64_t offset, unsigned size, void* 
   auto& m = *static_cast<Machine*>(self);
   uint64_t value = 0;
   for (unsigned i = 0; i < size; ++i) {
-    const FarAddress at = window_address(offset + i);
+    const FarAddress at = pc::window_address(static_cast<uint32_t>(offset + i));
     value |= uint64_t{m.pc_.adapter().read_memory(at.segment, at.offset)} << (8 * i);
   }
   return value;
@@ -98,7 +97,7 @@ uint64_t Machine::read_window(uc_engine*, uint64_t offset, unsigned size, void* 
 void Machine::write_window(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
   auto& m = *static_cast<Machine*>(self);
   for (unsigned i = 0; i < size; ++i) {
-    const FarAddress at = window_address(offset + i);
+    const FarAddress at = pc::window_address(static_cast<uint32_t>(offset + i));
     m.pc_.adapter().write_memory(at.segment, at.offset, static_cast<uint8_t>(value >> (8 * i)));
   }
 }

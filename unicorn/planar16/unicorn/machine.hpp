@@ -1,9 +1,10 @@
 #pragma once
 // Unicorn's x86 in 16-bit real mode over an emulated PC: the processor runs the code
-// held in the PC's memory (Unicorn maps the very bytes of its 1 MB), and what a PC
-// gives a program comes from the emulated PC: its DOS arena serves int 21h, its video
-// BIOS int 10h and, when asked for, its adapter the IN and OUT instructions and the
-// 128 KB of windows at A0000h.
+// held in the PC's memory (Unicorn maps the very bytes of its 1 MB, and their first
+// 64 KB again from 100000h, so that addresses wrap at 1 MB as on a PC with the A20
+// line off), and what a PC gives a program comes from the emulated PC: its DOS arena
+// serves int 21h, its video BIOS int 10h and, when asked for, its adapter the IN and
+// OUT instructions and the 128 KB of windows at A0000h.
 //
 // Hooks run inside Unicorn's frames, where nothing may be thrown: a hook that fails
 // keeps its reason with `fail`, which stops the run, and the caller of `run` throws it.
@@ -39,8 +40,14 @@ inline constexpr uint8_t kIntDos = 0x21;
 
 class Machine {
  public:
-  static constexpr uint32_t kWindowsStart = 0xA0000;
-  static constexpr uint32_t kWindowsBytes = 0x20000;
+  static constexpr uint32_t kWindowsStart = pc::kWindowsStart;
+  static constexpr uint32_t kWindowsBytes = pc::kWindowsBytes;
+  // Far addresses reach at most FFFF:FFFF, 10FFEFh; the 64 KB from 1 MB are mapped to
+  // the first 64 KB.
+  static constexpr uint32_t kWrapBytes = 0x10000;
+
+  // The address in the PC's 1 MB that a linear address of the processor reaches.
+  static constexpr uint32_t wrapped(uint64_t linear) { return static_cast<uint32_t>(linear) & (pc::Memory::kSize - 1); }
 
   // With `adapter` the windows and ports reach the PC's adapter; without, the windows'
   // memory is plain memory as the rest and the ports are not there.

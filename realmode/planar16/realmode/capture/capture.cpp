@@ -1,9 +1,8 @@
 #include "planar16/realmode/capture/capture.hpp"
 
-#include <array>
-#include <span>
-#include <string_view>
-
+#include "planar16/base/array.hpp"
+#include "planar16/base/span.hpp"
+#include "planar16/base/string_view.hpp"
 #include "planar16/entry/capture_format.hpp"
 #include "planar16/entry/frame.hpp"
 #include "planar16/entry/image.hpp"
@@ -19,8 +18,8 @@ namespace planar16::realmode {
 namespace {
 
 constexpr uint16_t kLeaveGraphics = 1;
-constexpr std::string_view kPathVariable = "PLANAR16_CAPTURE=";
-constexpr std::string_view kDefaultPath = "CAPTURE.BIN";
+constexpr StringView kPathVariable = "PLANAR16_CAPTURE=";
+constexpr StringView kDefaultPath = "CAPTURE.BIN";
 constexpr uint16_t kPathBytes = 128;          // a DOS path with its NUL
 constexpr uint16_t kEnvironmentBytes = 0x8000;  // the most an environment holds
 constexpr uint16_t kEnvironmentOffset = 0x2C;   // in the PSP
@@ -55,7 +54,7 @@ void flush() {
 }
 
 // Bytes of the driver's data into the buffer, written out each time it fills.
-void put(RealModeMemory& m, std::span<const uint8_t> bytes) {
+void put(RealModeMemory& m, Span<const uint8_t> bytes) {
   while (!bytes.empty() && capture.stopped == nullptr) {
     const uint16_t room = static_cast<uint16_t>(buffer_bytes() - capture.used);
     const size_t n = bytes.size() < room ? bytes.size() : room;
@@ -66,20 +65,20 @@ void put(RealModeMemory& m, std::span<const uint8_t> bytes) {
   }
 }
 
-void put_byte(RealModeMemory& m, uint8_t b) { put(m, std::span(&b, 1)); }
+void put_byte(RealModeMemory& m, uint8_t b) { put(m, Span<const uint8_t>(&b, 1)); }
 
 void put_word(RealModeMemory& m, uint16_t w) {
-  const std::array<uint8_t, 2> bytes{static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
+  const Array<uint8_t, 2> bytes{static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
   put(m, bytes);
 }
 
 // `count` bytes of host memory from `from` on, as a far pointer walks them.
 void put_far(RealModeMemory& m, FarAddress from, uint16_t count) {
-  std::array<uint8_t, kChunkBytes> chunk;
+  Array<uint8_t, kChunkBytes> chunk;
   while (count > 0) {
     const uint16_t n = count < kChunkBytes ? count : kChunkBytes;
-    m.read_block(from, std::span(chunk).first(n));
-    put(m, std::span(chunk).first(n));
+    m.read_block(from, Span<uint8_t>(chunk).first(n));
+    put(m, Span<const uint8_t>(chunk.data(), n));
     from = from.plus(n);
     count = static_cast<uint16_t>(count - n);
   }
@@ -112,7 +111,7 @@ bool find_path(const RealModeMemory& m) {
   const uint16_t environment = m.read16({program_segment(), kEnvironmentOffset});
   const uint16_t value = environment == 0 ? 0 : variable_value(m, environment);
   if (value == 0 || m.read8({environment, value}) == 0) {
-    kDefaultPath.copy(capture.path, kDefaultPath.size());
+    for (size_t i = 0; i < kDefaultPath.size(); ++i) capture.path[i] = kDefaultPath[i];
     return true;
   }
   for (uint16_t n = 0; n < kPathBytes; ++n) {
@@ -162,7 +161,7 @@ void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
   for (uint16_t w : {gate, cpu.ss, cpu.sp, scratch.offset, scratch.segment, uint16_t{pushed}}) put_word(m, w);
   put_far(m, {cpu.ss, static_cast<uint16_t>(cpu.sp + 4)}, pushed);
 
-  std::array<Output, kMaxParams> outputs;
+  Array<Output, kMaxParams> outputs;
   uint8_t output_count = 0;
   if (handshake) {
     const FarAddress block = f.far_address(0);

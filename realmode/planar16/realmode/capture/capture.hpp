@@ -7,8 +7,7 @@
 // program's environment, or CAPTURE.BIN in the current folder; the file is opened and
 // closed around each write. When DOS cannot write it, capturing stops: the call goes
 // on unchanged, and once the driver's mode is off, one line says why.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/cpu.hpp"
 

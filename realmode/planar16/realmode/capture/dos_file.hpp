@@ -3,8 +3,7 @@
 // each with DOS's critical-error handler answering "fail" while it runs, so that a
 // disk DOS cannot write never asks the user "Abort, Retry, Fail?" in the program's
 // place.
-#include <cstdint>
-
+#include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
 
 namespace planar16::realmode {
