@@ -28,12 +28,12 @@ void MemoryBus::write8(planar16::FarAddress at, uint8_t value) {
   adapter_.write_memory(window.segment, window.offset, value);
 }
 
-void MemoryBus::read_block(planar16::FarAddress at, std::span<uint8_t> bytes) const {
+void MemoryBus::read_block(planar16::FarAddress at, planar16::Span<uint8_t> bytes) const {
   if (segment_meets_windows(at.segment)) return RealModeMemory::read_block(at, bytes);
   ram_.read_block(at, bytes);
 }
 
-void MemoryBus::write_block(planar16::FarAddress at, std::span<const uint8_t> bytes) {
+void MemoryBus::write_block(planar16::FarAddress at, planar16::Span<const uint8_t> bytes) {
   if (segment_meets_windows(at.segment)) return RealModeMemory::write_block(at, bytes);
   ram_.write_block(at, bytes);
 }

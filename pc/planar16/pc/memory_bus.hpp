@@ -6,7 +6,7 @@
 // holds. The driver's platform memory, so that a string, a point list or a bitmap a
 // host passes in the windows reads as it does on a real PC.
 #include <cstdint>
-#include <span>
+#include "planar16/base/span.hpp"
 
 #include "planar16/pc/memory.hpp"
 #include "planar16/pc/vga.hpp"
@@ -30,8 +30,8 @@ class MemoryBus final : public planar16::RealModeMemory {
   uint8_t read8(planar16::FarAddress at) const override;
   void write8(planar16::FarAddress at, uint8_t value) override;
   // The RAM's own block copies where the segment's 64 KB lie clear of the windows.
-  void read_block(planar16::FarAddress at, std::span<uint8_t> bytes) const override;
-  void write_block(planar16::FarAddress at, std::span<const uint8_t> bytes) override;
+  void read_block(planar16::FarAddress at, planar16::Span<uint8_t> bytes) const override;
+  void write_block(planar16::FarAddress at, planar16::Span<const uint8_t> bytes) override;
 
  private:
   Memory& ram_;
