@@ -137,10 +137,54 @@ void tell_once(Driver& d) {
   d.platform.dos.display_string({data_segment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(capture.stopped))});
 }
 
-struct Output {
-  FarAddress at;
-  uint16_t bytes;
+// Where a call's output parameters point, read after it.
+struct Outputs {
+  struct Output {
+    FarAddress at;
+    uint16_t bytes;
+  };
+  Array<Output, kMaxParams> list;
+  uint8_t count = 0;
+  void add(FarAddress at, uint16_t bytes) { list[count++] = {at, bytes}; }
 };
+
+// The handshake's one input, the InterfaceBlock, which is also its one output.
+Outputs record_handshake_block(RealModeMemory& m, const Frame& f) {
+  const FarAddress block = f.far_address(0);
+  put_byte(m, 1);
+  put_record(m, block, kCaptureBlockBytes);
+  Outputs outputs;
+  outputs.add(block, kCaptureBlockBytes);
+  return outputs;
+}
+
+// The records that the far input parameters of `op` address, as much of each as the
+// driver reads; none of one in the ScratchBuffer.
+Outputs record_inputs(RealModeMemory& m, const OperationInfo& op, const Frame& f, FarAddress scratch) {
+  uint8_t inputs = 0;
+  for (int i = 0; i < op.param_count; ++i) inputs += is_far(op.params[i].kind) && !is_output(op.params[i].kind);
+  put_byte(m, inputs);
+  Outputs outputs;
+  for (int i = 0; i < op.param_count; ++i) {
+    const Param kind = op.params[i].kind;
+    if (!is_far(kind)) continue;
+    const FarAddress at = f.far_address(op.first_word(i));
+    if (is_output(kind)) {
+      outputs.add(at, output_bytes(kind));
+    } else {
+      const bool in_scratch = at == scratch && scratch != FarAddress{};
+      put_record(m, at, in_scratch ? 0 : static_cast<uint16_t>(record_extent(op, f, i, m)));
+    }
+  }
+  return outputs;
+}
+
+void record_outcome(RealModeMemory& m, const CpuState& cpu, const Outputs& outputs) {
+  put_word(m, cpu.ax);
+  put_word(m, cpu.dx);
+  put_byte(m, outputs.count);
+  for (uint8_t i = 0; i < outputs.count; ++i) put_record(m, outputs.list[i].at, outputs.list[i].bytes);
+}
 
 }  // namespace
 
@@ -158,37 +202,12 @@ void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
   CpuState before = cpu;
   const Frame f(m, before, pushed);
   const FarAddress scratch = d.graphics.scratch_start;
-  for (uint16_t w : {gate, cpu.ss, cpu.sp, scratch.offset, scratch.segment, uint16_t{pushed}}) put_word(m, w);
+  const Array<uint16_t, 6> head{gate, cpu.ss, cpu.sp, scratch.offset, scratch.segment, pushed};
+  for (uint16_t w : head) put_word(m, w);
   put_far(m, {cpu.ss, static_cast<uint16_t>(cpu.sp + 4)}, pushed);
-
-  Array<Output, kMaxParams> outputs;
-  uint8_t output_count = 0;
-  if (handshake) {
-    const FarAddress block = f.far_address(0);
-    put_byte(m, 1);
-    put_record(m, block, kCaptureBlockBytes);
-    outputs[output_count++] = {block, kCaptureBlockBytes};
-  } else {
-    uint8_t inputs = 0;
-    for (int i = 0; i < op.param_count; ++i) inputs += is_far(op.params[i].kind) && !is_output(op.params[i].kind);
-    put_byte(m, inputs);
-    for (int i = 0; i < op.param_count; ++i) {
-      const Param kind = op.params[i].kind;
-      if (!is_far(kind)) continue;
-      const FarAddress at = f.far_address(op.first_word(i));
-      if (is_output(kind)) {
-        outputs[output_count++] = {at, output_bytes(kind)};
-      } else {
-        const bool in_scratch = at == scratch && scratch != FarAddress{};
-        put_record(m, at, in_scratch ? 0 : static_cast<uint16_t>(record_extent(op, f, i, m)));
-      }
-    }
-  }
+  const Outputs outputs = handshake ? record_handshake_block(m, f) : record_inputs(m, op, f, scratch);
   d.execute_gate(cpu, gate);
-  put_word(m, cpu.ax);
-  put_word(m, cpu.dx);
-  put_byte(m, output_count);
-  for (uint8_t i = 0; i < output_count; ++i) put_record(m, outputs[i].at, outputs[i].bytes);
+  record_outcome(m, cpu, outputs);
   if (gate == kLeaveGraphics) flush();
   tell_once(d);
 }
