@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/runner/script.hpp"
 
@@ -33,7 +34,6 @@ using planar16::runner::TokenKind;
 constexpr uint8_t kHandshake = 0xFE;
 constexpr uint8_t kEnd = 0xFF;
 enum Item : uint8_t { kWord, kRecord, kFarLiteral, kScratch, kOutput };
-constexpr uint16_t kDefaultRequest = 0xA55A;
 constexpr uint16_t kBandBytes = 6;
 
 class CallFile {
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
       }
       const int slot = planar16::find_operation(line->command);
       if (slot < 0) throw ScriptError("unknown operation '" + line->command + "'");
-      if (!handshake_made) add_handshake(file, kDefaultRequest);
+      if (!handshake_made) add_handshake(file, planar16::kRequestColourCount);
       handshake_made = true;
       add_call(file, planar16::OperationTable[static_cast<size_t>(slot)], *line);
     } catch (const ScriptError& e) {
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!handshake_made) add_handshake(file, kDefaultRequest);
+  if (!handshake_made) add_handshake(file, planar16::kRequestColourCount);
   std::vector<uint8_t> bytes = file.bytes();
   bytes.push_back(kEnd);
   if (bytes.size() > 0xFFF0) {

@@ -3,7 +3,9 @@
 // every header byte is the native image's, except the jump to driver_entry and the
 // table words, which name this image's own entries. Each slot's entry pushes its slot
 // number, runs the operation through the shared entry, and makes the far return that
-// removes the slot's parameter bytes.
+// removes the slot's parameter bytes. The entry's names for the handshake request it
+// tests, the InterfaceBlock word it reads and the offsets of the host's registers it keeps
+// are written from the C++ definitions too.
 //
 //   planar16_image_layout OUTPUT.inc
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
+#include "planar16/realmode/host_registers.hpp"
 
 namespace {
 
@@ -47,7 +50,12 @@ int main(int argc, char** argv) {
   // segment (the data segment is CS plus these) and the resident size.
   out << "rm_image_facts:\n        dw __code_paragraphs, __resident_paragraphs\n";
   out << "ENTRY_GATE equ " << kDriverEntryGate << "\n";
-  out << "RESIDENT_REQUEST_QUIET equ " << kRequestColourCount << "\n";
+  out << "REQUEST_COLOUR_COUNT equ " << kRequestColourCount << "\n";
+  out << "INTERFACE_HOST_REQUEST equ " << InterfaceBlock::host_request << "\n";
+  for (const realmode::HostRegisterField& field : realmode::HostRegisterFields) {
+    out << "H_" << field.name << " equ " << field.offset << "\n";
+  }
+  out << "H_BYTES equ " << sizeof(realmode::HostRegisters) << "\n";
   for (int slot = 0; slot < kOperationCount; ++slot) {
     const OperationInfo& op = OperationTable[slot];
     out << "slot_" << slot << ":  ; " << std::string_view(op.name) << "\n";

@@ -216,10 +216,10 @@ void ImageMachine::serve_dos() {
     return;
   }
   if ((reg(UC_X86_REG_EFLAGS) & kCarryFlag) != 0) return;
-  switch (before.ax >> 8) {
-    case 0x48: driver_blocks_.emplace_back(cpu.ax, before.bx); break;
-    case 0x49: std::erase_if(driver_blocks_, [&](auto b) { return b.first == before.es; }); break;
-    case 0x4A:
+  switch (static_cast<DosFunction>(before.ax >> 8)) {
+    case DosFunction::allocate_memory: driver_blocks_.emplace_back(cpu.ax, before.bx); break;
+    case DosFunction::free_memory: std::erase_if(driver_blocks_, [&](auto b) { return b.first == before.es; }); break;
+    case DosFunction::resize_memory:
       if (before.es == code_segment_) block_paragraphs_ = before.bx;
       break;
     default: break;

@@ -69,7 +69,7 @@ async function nodeTimes(script) {
   const times = [];
   for (let round = 0; round < kRounds; ++round) {
     const start = process.hrtime.bigint();
-    const run = new module.Run(new TextEncoder().encode(script), "large.calls");
+    const run = new module.Run(new TextEncoder().encode(script), "large.calls", undefined);
     run.printed();
     run.screenRgba();
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
@@ -91,6 +91,8 @@ async function chromiumTimes(script) {
     const times = [];
     for (let round = 0; round < kRounds; ++round) {
       await page.click("#run");
+      // The run goes on in the page's worker.
+      await page.waitForFunction(() => document.body.dataset.pending === "0");
       const status = await page.$eval("#status", (s) => s.textContent);
       const match = /ran \d+ lines in ([\d.]+) ms/.exec(status);
       if (!match) throw new Error(`the page says: ${status}`);

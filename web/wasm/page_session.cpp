@@ -1,7 +1,9 @@
-// What the page calls: a script run whole by the runner itself, as `planar16 run
-// SCRIPT --planes` runs it, or a session of the viewer's, stepped one call at a time;
-// the screen as RGBA pixels in the runner's palette for a canvas; and the files the
-// script's `.png` lines wrote.
+// What the page's worker calls: a script run whole by the runner itself, as `planar16
+// run SCRIPT --planes` runs it, or a session of the viewer's, stepped one call at a
+// time; the screen as RGBA pixels in the runner's palette for a canvas, while a long run
+// goes on and at its end; the files the script's `.png` lines wrote; and the screen of a
+// planes file.
+#include <emscripten.h>
 #include <emscripten/bind.h>
 
 #include <sstream>
@@ -63,6 +65,39 @@ val rgba_view(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& rgba) {
   return val(emscripten::typed_memory_view(rgba.size(), rgba.data()));
 }
 
+// Calls `progress(line, lines, rgba)` (the line about to run, the script's lines, the
+// screen as rgba_view gives it) about five times a second while a long run goes on, so
+// that the page shows how far it has got.
+class Progress {
+ public:
+  Progress(val callback, int line_count)
+      : callback_(std::move(callback)), line_count_(line_count), last_(emscripten_get_now()) {}
+  void at(int line, const pc::EmulatedAdapter& adapter) {
+    if (callback_.isUndefined() || ++lines_ % kLinesPerLook != 0) return;
+    const double now = emscripten_get_now();
+    if (now - last_ < kIntervalMs) return;
+    last_ = now;
+    callback_(line, line_count_, rgba_view(runner::screen_pixels(adapter), rgba_));
+  }
+
+ private:
+  // Reading the clock is a call out to JavaScript: one look every few lines is enough.
+  static constexpr int kLinesPerLook = 64;
+  static constexpr double kIntervalMs = 200;
+  val callback_;
+  int line_count_;
+  double last_;
+  int lines_ = 0;
+  std::vector<uint8_t> rgba_;
+};
+
+int count_lines(const std::string& script) {
+  runner::ScriptLines split(script);
+  int count = 0;
+  for (std::string_view line; split.next(line);) ++count;
+  return count;
+}
+
 // {kind, path, bytes} of each file, in the order written (the bytes copied out).
 val file_list(const std::vector<PageFiles::File>& files) {
   val list = val::array();
@@ -76,11 +111,14 @@ val file_list(const std::vector<PageFiles::File>& files) {
   return list;
 }
 
-// The visible screen of a planes file: the leftmost pixel of a plane byte is bit 7.
+constexpr size_t kPlanesFileBytes = size_t{pc::EmulatedAdapter::kPlaneBytes} * pc::EmulatedAdapter::kPlanes;
+
+// The visible screen of a planes file (`--planes`: plane 0 first, 128 bytes a row): the
+// leftmost pixel of a plane byte is bit 7. Black for a file of another size.
 std::vector<uint8_t> screen_of_planes(std::span<const uint8_t> planes) {
   constexpr uint32_t kPlaneBytes = pc::EmulatedAdapter::kPlaneBytes;
   std::vector<uint8_t> pixels(size_t{runner::kScreenWidth} * runner::kScreenHeight);
-  if (planes.size() != size_t{kPlaneBytes} * pc::EmulatedAdapter::kPlanes) return pixels;
+  if (planes.size() != kPlanesFileBytes) return pixels;
   for (size_t address = 0; address < pixels.size() / 8; ++address) {
     for (int plane = 0; plane < pc::EmulatedAdapter::kPlanes; ++plane) {
       const uint8_t bits = planes[size_t{kPlaneBytes} * plane + address];
@@ -95,14 +133,19 @@ std::vector<uint8_t> screen_of_planes(std::span<const uint8_t> planes) {
 // stood at the end, from the planes file the run writes.
 class PageRun {
  public:
-  PageRun(const std::string& script, const std::string& name) {
+  // `progress`: a function (line, rgba) or undefined.
+  PageRun(const std::string& script, const std::string& name, val progress) : line_count_(count_lines(script)) {
     runner::RunOptions options = page_options(name, files_);
     options.planes_path = std::string(kPlanesName);
     options.quiet = true;
+    Progress shown(std::move(progress), line_count_);
+    options.before_line = [&shown](int line, const pc::EmulatedAdapter& adapter) { shown.at(line, adapter); };
     std::istringstream in(script);
     status_ = runner::run_script(in, options, printed_, messages_);
   }
   int status() const { return status_; }
+  // As `planar16 run` counts them.
+  int line_count() const { return line_count_; }
   std::string printed() const { return printed_.str(); }
   std::string messages() const { return messages_.str(); }
   val screen_rgba() {
@@ -124,6 +167,7 @@ class PageRun {
   PageFiles files_;
   std::ostringstream printed_;
   std::ostringstream messages_;
+  int line_count_;
   int status_ = 0;
   std::vector<uint8_t> rgba_;
 };
@@ -154,12 +198,14 @@ class PageSession {
   }
 
   // Runs every line left and returns the last that ran (0: none); what they printed is
-  // in take_printed().
-  int run_to_end() {
+  // in take_printed(). `progress` as for a Run.
+  int run_to_end(val progress) {
+    Progress shown(std::move(progress), line_count());
     int last = 0;
     while (running()) {
       const int line = session_.step().line;
       if (line > 0) last = line;
+      shown.at(last, session_.adapter());
     }
     return last;
   }
@@ -201,12 +247,21 @@ class PageSession {
   std::vector<uint8_t> rgba_;
 };
 
+// The screen of a planes file as RGBA pixels, copied out; null for a file of another size.
+val planes_rgba(const std::string& planes) {
+  if (planes.size() != kPlanesFileBytes) return val::null();
+  std::vector<uint8_t> rgba;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(planes.data()), planes.size());
+  return rgba_view(screen_of_planes(bytes), rgba).call<val>("slice");
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(planar16_page) {
   emscripten::class_<PageRun>("Run")
-      .constructor<const std::string&, const std::string&>()
+      .constructor<const std::string&, const std::string&, val>()
       .function("status", &PageRun::status)
+      .function("lineCount", &PageRun::line_count)
       .function("printed", &PageRun::printed)
       .function("messages", &PageRun::messages)
       .function("screenRgba", &PageRun::screen_rgba)
@@ -226,6 +281,8 @@ EMSCRIPTEN_BINDINGS(planar16_page) {
       .function("leavePointer", &PageSession::leave_pointer)
       .function("screenRgba", &PageSession::screen_rgba)
       .function("files", &PageSession::files);
+  emscripten::function("planesRgba", &planes_rgba);
+  emscripten::constant("planesFileBytes", static_cast<int>(kPlanesFileBytes));
   emscripten::constant("screenWidth", runner::kScreenWidth);
   emscripten::constant("screenHeight", runner::kScreenHeight);
 }

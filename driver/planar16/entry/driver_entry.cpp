@@ -6,17 +6,17 @@ namespace planar16 {
 
 uint16_t driver_entry(Driver& d, FarAddress block) {
   RealModeMemory& m = d.platform.memory;
-  const uint16_t request = m.read16(block.plus(6));
+  const uint16_t request = m.read16(block.plus(InterfaceBlock::host_request));
   if (request == kRequestColourCount || request == kRequestColourCountAndNotice) {
-    m.write16(block.plus(8), kColourCount);
+    m.write16(block.plus(InterfaceBlock::colour_count), kColourCount);
   }
   if (request != kRequestColourCount) {
     d.platform.dos.resize_memory(d.code_segment, d.resident_paragraphs);
     d.platform.dos.display_string({d.code_segment, kNoticeOffset});
   }
-  m.write16(block, kInterfaceCode);
-  m.write16(block.plus(2), kOperationTableOffset);
-  m.write16(block.plus(4), d.code_segment);
+  m.write16(block.plus(InterfaceBlock::interface_code), kInterfaceCode);
+  m.write16(block.plus(InterfaceBlock::table_offset), kOperationTableOffset);
+  m.write16(block.plus(InterfaceBlock::table_segment), d.code_segment);
   return d.resident_paragraphs;
 }
 

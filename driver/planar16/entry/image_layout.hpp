@@ -27,6 +27,17 @@ inline constexpr uint16_t kDriverEntryGate = 52;  // gates 0–51 are the slots
 static_assert(kNotice.size() <= kNoticeBytes && kNotice.ends_with("\r\n$"));
 static_assert(kDescriptionOffset + kDescription.size() + 1 <= kGatesOffset);
 
+// The InterfaceBlock: the host's five words, each named by its byte offset from the
+// block's far address.
+struct InterfaceBlock {
+  static constexpr uint16_t interface_code = 0;  // written: kInterfaceCode
+  static constexpr uint16_t table_offset = 2;    // written: the OperationTable's offset
+  static constexpr uint16_t table_segment = 4;   // written: the driver's code segment
+  static constexpr uint16_t host_request = 6;    // read
+  static constexpr uint16_t colour_count = 8;    // written for the colour-count requests
+  static constexpr uint16_t bytes = 10;
+};
+
 // The InterfaceBlock words.
 inline constexpr uint16_t kInterfaceCode = 13;
 inline constexpr uint16_t kRequestColourCount = 0xA55A;  // colour count, no resize, no notice

@@ -5,6 +5,17 @@
 
 namespace planar16 {
 
+// The interrupt 21h functions the driver calls, by their number in AH.
+enum class DosFunction : uint8_t {
+  display_string = 0x09,
+  allocate_memory = 0x48,
+  free_memory = 0x49,
+  resize_memory = 0x4A,
+};
+
+// AX for a call of `function` with AL 0.
+constexpr uint16_t dos_ax(DosFunction function) { return static_cast<uint16_t>(static_cast<uint8_t>(function) << 8); }
+
 // DOS error codes the memory services return.
 enum class DosError : uint16_t {
   none = 0,

@@ -12,7 +12,7 @@ constexpr uint16_t kHostReturnOffset = 0x0000;  // where the driver returns to; 
 // The InterfaceBlock has a place of its own between the return point and the records,
 // so the handshake finds room whatever the first call's records take.
 constexpr uint16_t kInterfaceBlockOffset = 0x0002;
-constexpr uint16_t kInterfaceBlockBytes = 10;
+constexpr uint16_t kInterfaceBlockBytes = InterfaceBlock::bytes;
 constexpr uint16_t kRecordStart = 0x0010;
 static_assert(kInterfaceBlockOffset > kHostReturnOffset &&
               kInterfaceBlockOffset + kInterfaceBlockBytes <= kRecordStart);

@@ -8,7 +8,8 @@
 // memory access is a handful of word operations. The run operations go further: with
 // the latch equal to the word just read, every write mode and function reduces to
 // new = (old AND keep) XOR flip with two words fixed per data byte, so a run is a loop
-// of one load and one store per address.
+// of one load and one store per address. ReferenceAdapter (vga_reference.hpp) holds the
+// plain form of every step that this algebra must agree with.
 //
 // Not emulated: the attribute controller, CRT controller and DAC (nothing is
 // displayed), the sequencer's chain-4 and odd/even addressing (memory is always

@@ -6,23 +6,12 @@
 
 #include "planar16/driver.hpp"
 #include "planar16/entry/state_map.hpp"
+#include "planar16/realmode/host_registers.hpp"
 #include "planar16/realmode/platform.hpp"
 #include "planar16/realmode/runtime.hpp"
 #if PLANAR16_CAPTURE
 #include "planar16/realmode/capture/capture.hpp"
 #endif
-
-namespace planar16::realmode {
-
-// The host's registers as the shared entry keeps them (its H_ offsets).
-struct HostRegisters {
-  uint32_t eax, ebx, ecx, edx, esi, edi, ebp, esp, eflags;
-  uint16_t ds, es, fs, gs, ss, cs, gate;
-};
-static_assert(offsetof(HostRegisters, eflags) == 32 && offsetof(HostRegisters, ds) == 36 &&
-              offsetof(HostRegisters, gate) == 48 && sizeof(HostRegisters) == 52);
-
-}  // namespace planar16::realmode
 
 extern "C" {
 extern planar16::realmode::HostRegisters rm_host;

@@ -25,25 +25,6 @@ DOS         equ 21h
 DOS_DISPLAY equ 09h
 DOS_RESIZE  equ 4Ah
 
-; rm_host: the host's registers while an operation runs (layout shared with C++).
-H_EAX    equ 0
-H_EBX    equ 4
-H_ECX    equ 8
-H_EDX    equ 12
-H_ESI    equ 16
-H_EDI    equ 20
-H_EBP    equ 24
-H_ESP    equ 28
-H_EFLAGS equ 32
-H_DS     equ 36
-H_ES     equ 38
-H_FS     equ 40
-H_GS     equ 42
-H_SS     equ 44
-H_CS     equ 46
-H_GATE   equ 48
-H_BYTES  equ 52
-
         section .header progbits alloc exec nowrite align=1
 %include "layout.inc"
 
@@ -81,7 +62,7 @@ driver_entry_stub:
         int DOS
         jnc .fits
         lds bx, [bp + 22]
-        cmp word [bx + 6], RESIDENT_REQUEST_QUIET
+        cmp word [bx + INTERFACE_HOST_REQUEST], REQUEST_COLOUR_COUNT
         je .refused
         push cs
         pop ds
@@ -189,6 +170,8 @@ common_entry:
 rm_heap_peak:
         dw 0
 
+; The host's registers while an operation runs, at the H_ offsets that layout.inc
+; writes from the C++ HostRegisters.
         section .data progbits alloc write noexec align=4
 rm_host:
         times H_BYTES db 0

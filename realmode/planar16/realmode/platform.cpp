@@ -62,7 +62,7 @@ void SegmentMemory::write_block(FarAddress at, Span<const uint8_t> bytes) {
 }
 
 DosAllocation Int21Dos::allocate_memory(uint16_t paragraphs) {
-  uint16_t ax = 0x4800, bx = paragraphs;
+  uint16_t ax = dos_ax(DosFunction::allocate_memory), bx = paragraphs;
   bool failed;
   asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+b"(bx) : : "memory");
   if (failed) return {static_cast<DosError>(ax), 0, bx};
@@ -70,7 +70,7 @@ DosAllocation Int21Dos::allocate_memory(uint16_t paragraphs) {
 }
 
 DosError Int21Dos::free_memory(uint16_t segment) {
-  uint16_t ax = 0x4900;
+  uint16_t ax = dos_ax(DosFunction::free_memory);
   bool failed;
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
                : "=@ccc"(failed), "+a"(ax)
@@ -80,7 +80,7 @@ DosError Int21Dos::free_memory(uint16_t segment) {
 }
 
 DosResize Int21Dos::resize_memory(uint16_t segment, uint16_t paragraphs) {
-  uint16_t ax = 0x4A00, bx = paragraphs;
+  uint16_t ax = dos_ax(DosFunction::resize_memory), bx = paragraphs;
   bool failed;
   asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n\tint $0x21\n\tpopw %%es"
                : "=@ccc"(failed), "+a"(ax), "+b"(bx)
@@ -91,7 +91,7 @@ DosResize Int21Dos::resize_memory(uint16_t segment, uint16_t paragraphs) {
 }
 
 void Int21Dos::display_string(FarAddress text) {
-  uint16_t ax = 0x0900;
+  uint16_t ax = dos_ax(DosFunction::display_string);
   asm volatile("pushw %%ds\n\tmovw %w[seg], %%ds\n\tint $0x21\n\tpopw %%ds"
                : "+a"(ax)
                : [seg] "r"(text.segment), "d"(text.offset)

@@ -103,19 +103,21 @@ std::string line_prefix(const std::string& script, int line) {
 }
 
 // Runs the lines until the end or the first that fails; returns the exit status.
-int run_lines(std::string_view text, const std::string& name, Executor& executor, std::ostream& err) {
+int run_lines(std::string_view text, const RunOptions& options, const pc::EmulatedAdapter& adapter,
+              Executor& executor, std::ostream& err) {
   ScriptLines lines(text);
   int number = 0;
   try {
     for (std::string_view line; lines.next(line);) {
       number = lines.number();
+      if (options.before_line) options.before_line(number, adapter);
       if (const std::optional<ScriptLine> parsed = parse_line(line)) executor.execute(*parsed);
     }
     number = 0;  // the closing handshake belongs to no line
     executor.finish();
   } catch (...) {
     const LineFailure failure = line_failure(std::current_exception());
-    err << line_prefix(name, number) << failure.message << '\n';
+    err << line_prefix(options.script_name, number) << failure.message << '\n';
     return failure.status;
   }
   return kExitOk;
@@ -324,7 +326,7 @@ int run_script_text(std::string_view text, const RunOptions& options, std::ostre
   }
   host->pc().dos().set_output([&out](std::string_view t) { out << t; });
   Executor executor(*host, options.request, out, files);
-  const int status = run_lines(text, options.script_name, executor, err);
+  const int status = run_lines(text, options, host->pc().adapter(), executor, err);
   const bool files_written = write_screen_files(host->pc().adapter(), options, files, err);
   const bool results_written = flush_results(out, err);
   if (status != kExitOk) return status;

@@ -18,6 +18,7 @@
 // bad line or a fault; its message is printed all the same.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -26,6 +27,7 @@
 #include <string_view>
 
 #include "planar16/entry/image.hpp"
+#include "planar16/pc/vga.hpp"
 #include "planar16/runner/output_file.hpp"
 
 namespace planar16::runner {
@@ -45,6 +47,9 @@ struct RunOptions {
   std::optional<std::string> image_path;  // an image of real x86 code, run on Unicorn
   bool quiet = false;            // no "wrote FILE" notes
   FileWriter* files = nullptr;  // where the files go; none: disk_files()
+  // Called before each script line runs, with its number and the screen as it stands:
+  // for a host that shows how far a long run has gone.
+  std::function<void(int line, const pc::EmulatedAdapter& adapter)> before_line;
 };
 
 // What a script line that failed gives: the exit status and the message printed after

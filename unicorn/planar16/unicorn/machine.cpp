@@ -8,14 +8,6 @@ namespace {
 
 constexpr uint32_t kCarryFlag = 0x0001;
 
-// DOS function numbers (AH).
-enum DosFunction : uint8_t {
-  kDisplayString = 0x09,
-  kAllocate = 0x48,
-  kFree = 0x49,
-  kResize = 0x4A,
-};
-
 // Video BIOS function numbers (AH).
 enum BiosFunction : uint8_t {
   kSetMode = 0x00,
@@ -170,22 +162,22 @@ void Machine::fail(std::string why) {
 bool Machine::serve_dos(CpuState& cpu) {
   pc::DosArena& dos = pc_.dos();
   bool carry = false;
-  switch (cpu.ax >> 8) {
-    case kDisplayString: dos.display_string({cpu.ds, cpu.dx}); break;
-    case kAllocate: {
+  switch (static_cast<DosFunction>(cpu.ax >> 8)) {
+    case DosFunction::display_string: dos.display_string({cpu.ds, cpu.dx}); break;
+    case DosFunction::allocate_memory: {
       const DosAllocation a = dos.allocate_memory(cpu.bx);
       carry = !a.ok();
       cpu.ax = carry ? static_cast<uint16_t>(a.error) : a.segment;
       if (carry) cpu.bx = a.largest;
       break;
     }
-    case kFree: {
+    case DosFunction::free_memory: {
       const DosError e = dos.free_memory(cpu.es);
       carry = e != DosError::none;
       if (carry) cpu.ax = static_cast<uint16_t>(e);
       break;
     }
-    case kResize: {
+    case DosFunction::resize_memory: {
       const DosResize r = dos.resize_memory(cpu.es, cpu.bx);
       carry = !r.ok();
       if (carry) {
