@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/runner/capture_file.hpp"
+#include "planar16/runner/runner.hpp"
 
 namespace planar16::runner {
 namespace {
@@ -139,6 +143,26 @@ TEST(CaptureFile, WhatIsNoCaptureIsRefused) {
   CaptureBytes wrong_words;
   wrong_words.call(slot("line"), {1, 2, 3}, {}, 0, {});
   EXPECT_THROW(script_of(wrong_words.bytes()), CaptureFileError);
+}
+
+// The script goes where -o says, and never over the capture it comes from.
+TEST(CaptureFile, TheCommandWritesTheScriptButNeverOverTheCapture) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "capture_command";
+  std::filesystem::create_directories(dir);
+  const std::string capture = (dir / "CAPTURE.BIN").string(), script = (dir / "session.calls").string();
+  const std::vector<uint8_t> bytes = session().bytes();
+  std::ofstream(capture, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  std::ostringstream out, err;
+  const std::vector<std::string_view> to_script = {capture, "-o", script};
+  ASSERT_EQ(capture_command_line(to_script, out, err), kExitOk) << err.str();
+  std::ifstream written(script);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), script_of(bytes));
+  const std::string same_file = (dir / "." / "CAPTURE.BIN").string();
+  const std::vector<std::string_view> over_itself = {capture, "-o", same_file};
+  EXPECT_EQ(capture_command_line(over_itself, out, err), kExitBadInput);
+  EXPECT_EQ(std::filesystem::file_size(capture), bytes.size());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -183,6 +183,13 @@ int capture_command_line(std::span<const std::string_view> args, std::ostream& o
     err << "planar16: capture needs a CAPTURE.BIN\n" << kCaptureUsage;
     return kExitBadInput;
   }
+  if (output) {
+    const std::string identity = disk_files().identity(*output);
+    if (!identity.empty() && identity == disk_files().identity(*input)) {
+      err << "planar16: the script " << quoted(*output) << " would replace the capture " << quoted(*input) << '\n';
+      return kExitBadInput;
+    }
+  }
   std::ostringstream script;
   try {
     write_capture_script(read_capture_file(*input), script);
