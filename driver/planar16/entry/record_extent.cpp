@@ -4,7 +4,7 @@ namespace planar16 {
 namespace {
 
 // Parameter `index` of `op`, as a signed word.
-int32_t signed_param(const OperationInfo& op, const Frame& f, int index) {
+int32_t signed_param(const RecordLayout& op, const Frame& f, int index) {
   return static_cast<int16_t>(f.word(op.first_word(index)));
 }
 
@@ -22,7 +22,7 @@ uint32_t counted_string_extent(const RealModeMemory& memory, FarAddress at) {
   return count == 0 ? 2u : 1u + count;
 }
 
-uint32_t bitmap_extent(const OperationInfo& op, const Frame& f) {
+uint32_t bitmap_extent(const RecordLayout& op, const Frame& f) {
   const RecordLength& n = op.record_length;
   if ((signed_param(op, f, n.orientation) & 0xFF) == 0) {
     return at_least_zero(signed_param(op, f, n.rows)) * at_least_zero(signed_param(op, f, n.bytes_per_row));
@@ -35,10 +35,10 @@ uint32_t bitmap_extent(const OperationInfo& op, const Frame& f) {
 
 }  // namespace
 
-uint32_t record_extent(const OperationInfo& op, const Frame& f, int index, const RealModeMemory& memory) {
+uint32_t record_extent(const RecordLayout& op, const Frame& f, int index, const RealModeMemory& memory) {
   const FarAddress at = f.far_address(op.first_word(index));
   uint32_t bytes = 0;
-  switch (op.params[index].kind) {
+  switch (op.kinds[index]) {
     case Param::string: bytes = string_extent(memory, at); break;
     case Param::counted_string: bytes = counted_string_extent(memory, at); break;
     case Param::point_list: bytes = 4 * at_least_zero(signed_param(op, f, op.record_length.count)); break;

@@ -22,9 +22,10 @@ inline constexpr uint32_t kMaxRecordBytes = 0xFFFF;
 inline constexpr uint16_t kMaxStringScan = 255;
 inline constexpr uint16_t kBandDescriptorBytes = 6;  // offset, segment, bytes per row
 
-// The bytes, from its first, of the record that far input parameter `index` of `op`
-// addresses in the frame `f`; strings are scanned in `memory` for their end.
-uint32_t record_extent(const OperationInfo& op, const Frame& f, int index, const RealModeMemory& memory);
+// The bytes, from its first, of the record that far input parameter `index` of the
+// call laid out as `op` addresses in the frame `f`; strings are scanned in `memory` for
+// their end.
+uint32_t record_extent(const RecordLayout& op, const Frame& f, int index, const RealModeMemory& memory);
 
 // The bytes an output parameter of kind `kind` writes.
 constexpr uint16_t output_bytes(Param kind) {

@@ -79,7 +79,7 @@ std::string far_argument(const OperationInfo& op, const Frame& f, int index, con
                          FarAddress scratch) {
   const FarAddress at = f.far_address(op.first_word(index));
   if (at == scratch && scratch != FarAddress{}) return "scratch";
-  std::vector<uint8_t> bytes = read_bytes(memory, at, record_extent(op, f, index, memory));
+  std::vector<uint8_t> bytes = read_bytes(memory, at, record_extent(record_layout(op.slot), f, index, memory));
   switch (op.params[index].kind) {
     case Param::string: return string_record(std::move(bytes));
     case Param::counted_string: return counted_string_record(bytes);

@@ -12,7 +12,7 @@
 
 #include "planar16/entry/capture_format.hpp"
 #include "planar16/entry/frame.hpp"
-#include "planar16/entry/image.hpp"
+#include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/call_capture.hpp"
 #include "planar16/host/call_report.hpp"

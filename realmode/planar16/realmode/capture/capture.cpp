@@ -5,7 +5,7 @@
 #include "planar16/base/string_view.hpp"
 #include "planar16/entry/capture_format.hpp"
 #include "planar16/entry/frame.hpp"
-#include "planar16/entry/image.hpp"
+#include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/entry/record_extent.hpp"
 #include "planar16/realmode/capture/dos_file.hpp"
@@ -160,13 +160,13 @@ Outputs record_handshake_block(RealModeMemory& m, const Frame& f) {
 
 // The records that the far input parameters of `op` address, as much of each as the
 // driver reads; none of one in the ScratchBuffer.
-Outputs record_inputs(RealModeMemory& m, const OperationInfo& op, const Frame& f, FarAddress scratch) {
+Outputs record_inputs(RealModeMemory& m, const RecordLayout& op, const Frame& f, FarAddress scratch) {
   uint8_t inputs = 0;
-  for (int i = 0; i < op.param_count; ++i) inputs += is_far(op.params[i].kind) && !is_output(op.params[i].kind);
+  for (int i = 0; i < op.param_count; ++i) inputs += is_far(op.kinds[i]) && !is_output(op.kinds[i]);
   put_byte(m, inputs);
   Outputs outputs;
   for (int i = 0; i < op.param_count; ++i) {
-    const Param kind = op.params[i].kind;
+    const Param kind = op.kinds[i];
     if (!is_far(kind)) continue;
     const FarAddress at = f.far_address(op.first_word(i));
     if (is_output(kind)) {
@@ -197,7 +197,7 @@ void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
     return;
   }
   const bool handshake = gate == kDriverEntryGate;
-  const OperationInfo& op = OperationTable[handshake ? 0 : gate];
+  const RecordLayout& op = record_layout(handshake ? 0 : gate);
   const uint8_t pushed = handshake ? 4 : op.bytes;
   CpuState before = cpu;
   const Frame f(m, before, pushed);
