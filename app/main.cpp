@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "planar16/runner/capture_file.hpp"
+#include "planar16/runner/output_file.hpp"
 #include "planar16/runner/runner.hpp"
 #if PLANAR16_VIEWER
 #include "planar16/viewer/view_command.hpp"
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     return planar16::runner::kExitBadInput;
 #endif
   }
-  if (!args.empty() && args[0] == "capture") {
-    return planar16::runner::capture_command_line(std::span(args).subspan(1), std::cout, std::cerr);
-  }
+  // The viewer leaves the signals to SDL, which makes them a request to quit.
+  planar16::runner::remove_temporary_files_on_signals();
   return planar16::runner::run_command_line(args, std::cin, std::cout, std::cerr);
 }

@@ -117,7 +117,7 @@ void masked_writes_of_the_grid(benchmark::State& state, bool one_per_dot) {
     planar16::forget_window(d.video);
     for (int16_t y = 0; y < 768; y += kGridSpacing) {
       planar16::select_window_for_row(d.video, y);
-      const auto row = planar16::RowTable[y];
+      const auto row = planar16::row_start(y);
       for (int16_t x = 0; x < 1024; x += one_per_dot ? kGridSpacing : 8) {
         const uint8_t mask = one_per_dot ? planar16::BitMask[x & 7] : kTwoDots;
         planar16::masked_write(d.video, static_cast<uint16_t>(row + (x >> 3)), mask);

@@ -82,7 +82,7 @@ TEST_F(GraphicsAdapter, WalksChangeTheWindowOnlyBetweenRows511And512) {
   std::vector<uint16_t> windows;
   walk_rows(d.video, locate_pixel(d.video, 40, 510).offset, 510, 513, [&](uint16_t offset, int16_t y) {
     windows.push_back(d.video.current_window);
-    EXPECT_EQ(offset, RowTable[y] + 5) << y;
+    EXPECT_EQ(offset, row_start(y) + 5) << y;
     masked_write(d.video, offset, BitMask[0]);
   });
   flush_video_writes(d.video);
@@ -93,7 +93,7 @@ TEST_F(GraphicsAdapter, WalksChangeTheWindowOnlyBetweenRows511And512) {
   uint16_t offset = locate_pixel(d.video, 40, 513).offset;
   for (int y = 513; y >= 510; --y) {
     windows.push_back(d.video.current_window);
-    EXPECT_EQ(offset, RowTable[y] + 5) << y;
+    EXPECT_EQ(offset, row_start(y) + 5) << y;
     step_up(d.video, offset);
   }
   EXPECT_EQ(windows, (std::vector<uint16_t>{kWindowB, kWindowB, kWindowA, kWindowA}));

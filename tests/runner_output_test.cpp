@@ -2,15 +2,20 @@
 // all, output paths checked before the run, outputs that would overwrite the script or
 // each other, scripts that cannot be read, standard output that fails, notes of the
 // files written, messages that show bad tokens safely, and the record area of a first
-// call that fills it.
+// call that fills it; signals during a run.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +89,65 @@ TEST(RunnerProgram, FileThatFailsToWriteLeavesTheEarlierOneAsItWas) {
   EXPECT_EQ(f.names(), (std::vector<std::string>{"good.png", "s.planes", "s.png", "twin.planes"}));
 }
 
+bool holds_temporary_file(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".planar16-")) return true;
+  }
+  return false;
+}
+
+// Starts the built planar16 with `args`, its standard streams on /dev/null, and after
+// `delay`, as soon as it has a temporary file in `folder`, sends it `signal`; returns
+// how it ended: 128 + the signal that ended it, or its exit status.
+int run_and_signal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay,
+                   const fs::path& folder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    std::vector<char*> argv{const_cast<char*>(PLANAR16_RUNNER_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(PLANAR16_RUNNER_PATH, argv.data());
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(delay);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!holds_temporary_file(folder) && std::chrono::steady_clock::now() < give_up) {
+  }
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// SIGINT, SIGTERM or SIGHUP while a run writes file after file, sent while a temporary
+// file is there: it is removed, every file there is whole, and the run ends as the
+// signal ends a program (128 + its number in a shell).
+TEST(RunnerProgram, SignalDuringTheWritesLeavesNoTemporaryFile) {
+  ScratchFolder f;
+  std::string script = "enter_graphics 1\nset_clip 0 0 1023 767\nfill_rect 0 0 500 500\n";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = std::to_string(i) + ".png";
+    script.append(".png ").append((f / name).string()).append("\n");
+  }
+  const fs::path script_file = f / "many.calls";
+  std::ofstream(script_file) << script;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int kill = 0; kill < 4; ++kill) {
+      const auto delay = std::chrono::milliseconds(20 * kill);
+      EXPECT_EQ(run_and_signal({"run", script_file.string(), "--quiet"}, signal, delay, f.path()), 128 + signal)
+          << "signal " << signal << " after " << delay.count() << " ms";
+      for (const std::string& name : f.names()) {
+        if (name == "many.calls") continue;
+        EXPECT_TRUE(name.ends_with(".png")) << name << " left by signal " << signal << " after " << delay.count() << " ms";
+        EXPECT_EQ(read_png((f / name).string()).width, 1024u) << name;
+        fs::remove(f / name);
+      }
+    }
+  }
+}
+
 // An output path that cannot be written is a bad command line, found before the
 // script runs (nothing is printed, not even the handshake), and nothing is created.
 TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
@@ -117,6 +181,58 @@ TEST(RunnerProgram, UnwritableOutputPathIsABadCommandLine) {
   EXPECT_EQ(f.names(), before);
   EXPECT_TRUE(fs::is_empty(f / "folder"));
   fs::permissions(f / "locked", fs::perms::owner_all);
+}
+
+// What the user may not write is refused before the script runs, as `cp` refuses it,
+// with status 2, the file named and left as it was: a write-protected file (its folder
+// writable, so a rename could replace it), one with another hard link, a FIFO or a
+// device, a folder that takes no files. Run as a user other than the superuser, whom
+// no permission holds back; the same run writes a file that user may write.
+TEST(RunnerProgram, OutputTheUserMayNotWriteIsRefusedBeforeTheScriptRuns) {
+  ScratchFolder f;
+  fs::permissions(f.path(), fs::perms::all);
+  const auto read_only = [&](const std::string& name) {
+    std::ofstream(f / name) << "the earlier " << name;
+    fs::permissions(f / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    return f / name;
+  };
+  read_only("protected.png");
+  read_only("linked.planes");
+  fs::create_hard_link(f / "linked.planes", f / "twin.planes");
+  ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0444), 0);
+  fs::create_directory(f / "locked");
+  fs::permissions(f / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    std::string option;
+    fs::path path;
+    std::string kind;
+  };
+  std::vector<Case> cases = {
+      {"--png", f / "protected.png", "PNG"},
+      {"--planes", f / "twin.planes", "planes file"},
+      {"--png", f / "fifo", "PNG"},
+      {"--planes", f / "locked" / "new.planes", "planes file"},
+  };
+  // A device of the superuser's, where the system lets one be made here.
+  if (::geteuid() == 0 && ::mknod((f / "device").c_str(), S_IFCHR | 0444, ::makedev(1, 3)) == 0) {
+    cases.push_back({"--png", f / "device", "PNG"});
+  }
+  const std::vector<std::string> before = f.names();
+  for (const Case& c : cases) {
+    const ProgramRun r = run_program({"run", kShowcase, c.option, c.path.string()}, Stdout::captured, std::nullopt,
+                                     test_support::Stdin::empty, test_support::User::not_superuser);
+    EXPECT_EQ(r.status, kExitBadInput) << c.path;
+    EXPECT_EQ(r.out, "") << c.path << ": the script ran";
+    EXPECT_EQ(r.err, "planar16: cannot write " + c.kind + " " + quoted_path(c.path) + ": Permission denied\n");
+  }
+  EXPECT_EQ(f.names(), before);
+  EXPECT_EQ(slurp(f / "protected.png"), "the earlier protected.png");
+  EXPECT_EQ(slurp(f / "linked.planes"), "the earlier linked.planes");
+  const ProgramRun written = run_program({"run", kShowcase, "--png", (f / "new.png").string(), "--quiet"},
+                                         Stdout::captured, std::nullopt, test_support::Stdin::empty,
+                                         test_support::User::not_superuser);
+  EXPECT_EQ(written.status, kExitOk) << written.err;
+  EXPECT_EQ(read_png((f / "new.png").string()).width, 1024u);
 }
 
 // A `.png` line whose file cannot be written is a bad line: SCRIPT:LINE:, nothing after

@@ -2,6 +2,8 @@
 // For the runner's tests: files read back whole, a scratch folder per test, and the
 // built program run with its standard streams and limits under the test's control.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace planar16::runner::test_support {
@@ -64,11 +67,23 @@ struct ProgramRun {
   std::string err;
 };
 
+// Who runs it: the user running the tests, or, when that is the superuser (whom no
+// permission holds back), `nobody`, as `setpriv --reuid=nobody --regid=nogroup
+// --clear-groups` would run it.
+enum class User { tests, not_superuser };
+
 // Runs the built planar16 with `args`. The signals a closed pipe and a file-size limit
 // raise are given their default action first, so that only what the program itself
 // does about them counts.
 inline ProgramRun run_program(const std::vector<std::string>& args, Stdout stdout_kind = Stdout::captured,
-                              std::optional<rlim_t> file_size_limit = std::nullopt, Stdin stdin_kind = Stdin::empty) {
+                              std::optional<rlim_t> file_size_limit = std::nullopt, Stdin stdin_kind = Stdin::empty,
+                              User user = User::tests) {
+  std::optional<std::pair<uid_t, gid_t>> other_user;
+  if (user == User::not_superuser && ::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return {};
+    other_user = {nobody->pw_uid, nobody->pw_gid};
+  }
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   int pipe_ends[2] = {-1, -1};
@@ -90,6 +105,10 @@ inline ProgramRun run_program(const std::vector<std::string>& args, Stdout stdou
     if (file_size_limit) {
       const rlimit limit{*file_size_limit, *file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (other_user && (::setgroups(0, nullptr) != 0 || ::setgid(other_user->second) != 0 ||
+                       ::setuid(other_user->first) != 0)) {
+      ::_exit(126);
     }
     std::vector<char*> argv{const_cast<char*>(PLANAR16_RUNNER_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

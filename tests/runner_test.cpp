@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "planar16/runner/runner.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
+#include "runner_support.hpp"
 
 namespace planar16::runner {
 namespace {
@@ -595,6 +597,48 @@ TEST(ScreenFiles, PlanesFileHoldsEachPlaneWhole) {
   }
 }
 
+// A planes file's layout: plane 0 first, byte y × 128 + x / 8 of a plane holds pixels
+// x to x + 7 of row y, the leftmost in bit 7, and bit p of a colour is in plane p; the
+// rows past 767 are not on the screen. Decoded, it is the screen an adapter holding
+// those planes shows; a file of another size is refused, saying what it holds.
+TEST(ScreenFiles, PlanesFileShowsTheScreenOfItsLayout) {
+  std::vector<uint8_t> planes(kPlanesFileBytes);
+  const auto set = [&](int plane, uint32_t address, uint8_t bits) { planes[plane * 131072u + address] |= bits; };
+  set(0, 3 * 128 + 1, 0x40);  // (9, 3): colour 5, planes 0 and 2
+  set(2, 3 * 128 + 1, 0x40);
+  set(3, 767 * 128 + 127, 0x01);  // (1023, 767): colour 8
+  for (int plane = 0; plane < 4; ++plane) set(plane, 0, 0x80);  // (0, 0): colour 15
+  set(1, 768 * 128, 0xFF);        // off the screen
+  const std::vector<uint8_t> pixels = screen_from_planes(planes);
+  ASSERT_EQ(pixels.size(), 1024u * 768);
+  std::vector<uint8_t> expected(1024u * 768);
+  expected[3 * 1024 + 9] = 5;
+  expected[767 * 1024 + 1023] = 8;
+  expected[0] = 15;
+  EXPECT_EQ(pixels, expected);
+
+  std::mt19937 rng(26);
+  pc::EmulatedAdapter adapter;
+  for (uint32_t address = 0; address < 131072; ++address) {
+    const uint32_t word = rng();
+    adapter.set_word(address, word);
+    for (int plane = 0; plane < 4; ++plane) planes[plane * 131072u + address] = static_cast<uint8_t>(word >> (8 * plane));
+  }
+  EXPECT_EQ(planes_file(adapter), planes);
+  EXPECT_EQ(screen_from_planes(planes), screen_pixels(adapter));
+
+  for (const size_t size : {size_t{0}, kPlanesFileBytes - 1, kPlanesFileBytes + 1}) {
+    try {
+      screen_from_planes(std::vector<uint8_t>(size));
+      ADD_FAILURE() << size;
+    } catch (const PlanesFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "it holds " + std::to_string(size) +
+                                           " bytes, and a planes file holds 524288 (4 planes of 131072 bytes, "
+                                           "plane 0 first)");
+    }
+  }
+}
+
 TEST(ScreenFiles, UnwritableFileIsReported) {
   pc::EmulatedAdapter adapter;
   try {
@@ -610,6 +654,58 @@ TEST(ScreenFiles, UnwritableFileIsReported) {
   EXPECT_EQ(r.status, kExitBadInput);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "planar16: cannot write PNG '/nonexistent/screen.png': No such file or directory\n");
+}
+
+// `planar16 planes` writes the PNG that `planar16 run --png` wrote of the screen the
+// planes file shows, byte for byte; what is wrong with its command line or its file
+// is said, with status 2, and nothing is written.
+TEST(CommandLine, PlanesWritesThePngOfThePlanesFilesScreen) {
+  const fs::path run_png = temp_path("run.png"), planes = temp_path("run.planes"), png = temp_path("planes.png");
+  const std::string showcase = std::string(PLANAR16_EXAMPLES_DIR) + "/showcase.calls";
+  ASSERT_EQ(run_command({"run", showcase, "--png", run_png.string(), "--planes", planes.string(), "--quiet"}).status,
+            kExitOk);
+  const RunOutcome made = run_command({"planes", planes.string(), "--png", png.string()});
+  EXPECT_EQ(made.status, kExitOk) << made.err;
+  EXPECT_EQ(made.err, "planar16: wrote PNG '" + png.string() + "'\n");
+  EXPECT_EQ(test_support::slurp(png), test_support::slurp(run_png));
+  fs::remove(png);
+
+  const fs::path short_file = temp_path("short.planes");
+  std::ofstream(short_file) << "not planes";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string p = planes.string(), q = "'" + p + "'";
+  const Case cases[] = {
+      {{}, "planar16: planes needs a FILE (what planar16 run --planes writes, or PLANES.BIN)\n"
+           "run 'planar16 planes --help' for usage\n"},
+      {{p}, "planar16: planes needs --png OUT, the PNG to write\nrun 'planar16 planes --help' for usage\n"},
+      {{p, "--png"}, "planar16: --png needs a value\nrun 'planar16 planes --help' for usage\n"},
+      {{p, "--zoom"}, "planar16: unknown option '--zoom'\nrun 'planar16 planes --help' for usage\n"},
+      {{p, p, "--png", png.string()}, "planar16: more than one planes file: " + q + " and " + q +
+                                          "\nrun 'planar16 planes --help' for usage\n"},
+      {{short_file.string(), "--png", png.string()},
+       "planar16: planes file '" + short_file.string() + "': it holds 10 bytes, and a planes file holds 524288 "
+       "(4 planes of 131072 bytes, plane 0 first)\n"},
+      {{"/nonexistent.planes", "--png", png.string()},
+       "planar16: cannot open planes file '/nonexistent.planes': No such file or directory\n"},
+      {{p, "--png", p}, "planar16: --png " + q + " would overwrite the planes file " + q + "\n"},
+      {{p, "--png", "/nonexistent/x.png"}, "planar16: cannot write PNG '/nonexistent/x.png': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> args = {"planes"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunOutcome r = run_command(args);
+    EXPECT_EQ(r.status, kExitBadInput) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(png)) << c.err;
+  }
+  EXPECT_EQ(fs::file_size(planes), 4u * 131072) << "the planes file stays as it was";
+  const RunOutcome help = run_command({"planes", "--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_TRUE(help.out.starts_with("usage: planar16 planes FILE --png OUT [--quiet]\n")) << help.out;
+  for (const fs::path& f : {run_png, planes, short_file}) fs::remove(f);
 }
 
 // The built program: a bad line exits 2 with SCRIPT:LINE:, and --png is written all the same.

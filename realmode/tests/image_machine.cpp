@@ -42,13 +42,14 @@ std::string hex5(uint64_t address) {
 DataUse data_use(const pc::Memory& memory, uint16_t code_segment) {
   constexpr uint16_t kFactsOffset = 0x110;
   constexpr uint8_t kStackPaint = 0xA5;
-  const auto data_segment = static_cast<uint16_t>(code_segment + memory.read16({code_segment, kFactsOffset}));
+  const uint16_t code_paragraphs = memory.read16({code_segment, kFactsOffset});
+  const auto data_segment = static_cast<uint16_t>(code_segment + code_paragraphs);
   auto at = [&](uint16_t offset) { return memory.read16({data_segment, offset}); };
-  const uint16_t stack_bottom = at(0), stack_top = at(2), heap_start = at(4), heap_end = at(6);
+  const uint16_t stack_bottom = at(0), stack_top = at(2);
   uint16_t lowest = stack_bottom;
   while (lowest < stack_top && memory.read8({data_segment, lowest}) == kStackPaint) ++lowest;
-  return {static_cast<uint16_t>(stack_top - lowest), static_cast<uint16_t>(stack_top - stack_bottom), at(8),
-          static_cast<uint16_t>(heap_end - heap_start)};
+  return {static_cast<uint16_t>(stack_top - lowest), static_cast<uint16_t>(stack_top - stack_bottom), stack_bottom,
+          uint32_t{code_paragraphs} * 16, memory.read16({code_segment, kFactsOffset + 2})};
 }
 
 ImageMachine::ImageMachine(const std::vector<uint8_t>& image, uint16_t block_paragraphs) {

@@ -29,11 +29,14 @@ struct ImageCall {
   uint64_t instructions = 0;  // that the processor executed, each repetition of a REP counted
 };
 
-// How much of its data segment's stack and heap the image has used so far, from the
-// record at the segment's start and the paint the first handshake leaves on the stack.
+// How much of its stack the image has used so far, from the record at the data
+// segment's start and the paint the first handshake leaves on the stack, and what it
+// keeps: its static data (constant, initialised and .bss, below the stack) and its code.
 struct DataUse {
   uint16_t stack_used = 0, stack_bytes = 0;
-  uint16_t heap_used = 0, heap_bytes = 0;
+  uint16_t static_bytes = 0;
+  uint32_t code_bytes = 0;
+  uint16_t resident_paragraphs = 0;
 };
 DataUse data_use(const pc::Memory& memory, uint16_t code_segment);
 

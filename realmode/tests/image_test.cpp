@@ -175,8 +175,8 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
     if constexpr (std::is_same_v<Machine, ImageMachine>) {
       if (std::getenv("PLANAR16_SHOW_COUNTS")) {
         const DataUse use = data_use(m.pc().memory(), m.code_segment());
-        std::printf("%-20s %10llu instructions, stack %5u heap %5u so far\n", std::string(name).c_str(),
-                    static_cast<unsigned long long>(r.instructions), use.stack_used, use.heap_used);
+        std::printf("%-20s %10llu instructions, stack %5u so far\n", std::string(name).c_str(),
+                    static_cast<unsigned long long>(r.instructions), use.stack_used);
       }
     }
   };
@@ -274,10 +274,8 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
   EXPECT_EQ(differ, 0u) << "plane words differ";
   const DataUse use = data_use(m.pc().memory(), m.code_segment());
-  std::printf("sample: stack %u of %u bytes, heap %u of %u bytes\n", use.stack_used, use.stack_bytes, use.heap_used,
-              use.heap_bytes);
+  std::printf("sample: stack %u of %u bytes\n", use.stack_used, use.stack_bytes);
   EXPECT_LT(use.stack_used, use.stack_bytes);
-  EXPECT_LT(use.heap_used, use.heap_bytes);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// How much of its stack and heap the real-mode image uses over every example, the
-// in-contract worst-case calls and the kept fuzz findings, run as `planar16 run --image`
-// runs them: printed, with the room left, and checked against the room there is. The
-// out-of-contract diagonal bands, which take Unicorn minutes, have a disabled test of
-// their own.
+// How much of its stack the real-mode image uses over every example, the in-contract
+// worst-case calls and the kept fuzz findings, run as `planar16 run --image` runs them,
+// and what it keeps resident (code, static data and the stack; it has no heap): printed,
+// with the room left, and checked against the room there is. The out-of-contract
+// diagonal bands, which take Unicorn minutes, have a disabled test of their own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +24,8 @@ namespace planar16::image_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr unsigned kMostResidentParagraphs = 0x1400;  // 80 KB, as the link also checks
 
 std::vector<uint8_t> bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,7 +80,7 @@ struct Most {
 // Every script of the three folders; `long_bands` keeps the out-of-contract diagonal bands.
 void measure(bool long_bands) {
   const auto image = std::make_shared<const DriverImage>(host::image_from_file(bytes_of(PLANAR16_IMAGE_FILE)));
-  Most stack, heap;
+  Most stack;
   DataUse room;
   int scripts = 0;
   for (const char* dir : {PLANAR16_EXAMPLES_DIR, PLANAR16_WORST_CALLS_DIR, PLANAR16_FUZZ_SCRIPTS_DIR}) {
@@ -93,19 +95,20 @@ void measure(bool long_bands) {
       ++scripts;
       const ScriptUse r = run_on_image(entry.path(), image);
       EXPECT_EQ(r.failure, "") << entry.path();
-      std::printf("%-72s stack %5u heap %5u, at most %11llu instructions a call\n", name.c_str(), r.use.stack_used,
-                  r.use.heap_used, static_cast<unsigned long long>(r.most_instructions));
+      std::printf("%-72s stack %5u, at most %11llu instructions a call\n", name.c_str(), r.use.stack_used,
+                  static_cast<unsigned long long>(r.most_instructions));
       stack.take(r.use.stack_used, entry.path());
-      heap.take(r.use.heap_used, entry.path());
       room = r.use;
     }
   }
   EXPECT_GE(scripts, 10);
-  std::printf("over %d scripts: stack %u of %u bytes (%u left; most in %s), heap %u of %u bytes (%u left; most in %s)\n",
-              scripts, stack.bytes, room.stack_bytes, room.stack_bytes - stack.bytes, stack.where.c_str(), heap.bytes,
-              room.heap_bytes, room.heap_bytes - heap.bytes, heap.where.c_str());
+  std::printf("over %d scripts: stack %u of %u bytes (%u left; most in %s)\n", scripts, stack.bytes, room.stack_bytes,
+              room.stack_bytes - stack.bytes, stack.where.c_str());
+  std::printf("resident %Xh of at most %Xh paragraphs (%Xh left): code %u bytes, static data %u bytes, stack %u bytes\n",
+              room.resident_paragraphs, kMostResidentParagraphs, kMostResidentParagraphs - room.resident_paragraphs,
+              room.code_bytes, room.static_bytes, room.stack_bytes);
   EXPECT_LT(stack.bytes, room.stack_bytes);
-  EXPECT_LT(heap.bytes, room.heap_bytes);
+  EXPECT_LE(room.resident_paragraphs, kMostResidentParagraphs);
 }
 
 TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) { measure(false); }

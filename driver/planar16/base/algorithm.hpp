@@ -47,10 +47,10 @@ constexpr int countr_zero(uint32_t v) { return v == 0 ? 32 : __builtin_ctz(v); }
 constexpr int countl_zero(uint8_t v) { return v == 0 ? 8 : __builtin_clz(v) - 24; }
 constexpr bool has_single_bit(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
-// Sorts [first, last) by `less`, in place: a heap sort, with no recursion and no
-// buffer. Not stable; the core sorts only values whose equals are alike.
+namespace sort_parts {
+
 template <class T, class Less>
-constexpr void sort(T* first, T* last, Less less) {
+constexpr void heap_sort(T* first, T* last, Less& less) {
   const auto n = static_cast<size_t>(last - first);
   const auto sift_down = [&](size_t root, size_t end) {
     for (size_t child; (child = 2 * root + 1) < end; root = child) {
@@ -64,6 +64,66 @@ constexpr void sort(T* first, T* last, Less less) {
     swap(first[0], first[end - 1]);
     sift_down(0, end - 1);
   }
+}
+
+template <class T, class Less>
+constexpr void insertion_sort(T* first, T* last, Less& less) {
+  for (T* i = first + 1; i < last; ++i) {
+    const T v = *i;
+    T* j = i;
+    for (; j > first && less(v, *(j - 1)); --j) *j = *(j - 1);
+    *j = v;
+  }
+}
+
+// Quicksort on the median of three, the smaller part first so the nesting stays below
+// `depth`; past it a heap sort, and short parts by insertion.
+template <class T, class Less>
+constexpr void intro_sort(T* first, T* last, int depth, Less& less) {
+  constexpr ptrdiff_t kShort = 16;
+  while (last - first > kShort) {
+    if (depth-- == 0) {
+      heap_sort(first, last, less);
+      return;
+    }
+    T* const mid = first + (last - first) / 2;
+    T* const end = last - 1;
+    T* median = less(*first, *mid) ? (less(*mid, *end) ? mid : (less(*first, *end) ? end : first))
+                                   : (less(*first, *end) ? first : (less(*mid, *end) ? end : mid));
+    swap(*first, *median);
+    // Hoare's partition around the first element: [first, j] and (j, last), neither empty.
+    const T pivot = *first;
+    T* i = first - 1;
+    T* j = last;
+    for (;;) {
+      do ++i;
+      while (less(*i, pivot));
+      do --j;
+      while (less(pivot, *j));
+      if (i >= j) break;
+      swap(*i, *j);
+    }
+    T* const cut = j + 1;
+    if (cut - first < last - cut) {
+      intro_sort(first, cut, depth, less);
+      first = cut;
+    } else {
+      intro_sort(cut, last, depth, less);
+      last = cut;
+    }
+  }
+  insertion_sort(first, last, less);
+}
+
+}  // namespace sort_parts
+
+// Sorts [first, last) by `less`, in place, in O(n log n) and no buffer. Not stable; the
+// core sorts only values whose equals are alike.
+template <class T, class Less>
+constexpr void sort(T* first, T* last, Less less) {
+  int depth = 0;
+  for (auto n = last - first; n > 1; n >>= 1) depth += 2;
+  sort_parts::intro_sort(first, last, depth, less);
 }
 template <class T>
 constexpr void sort(T* first, T* last) {

@@ -103,6 +103,19 @@ static_assert([] {
 
 namespace {
 
+// What running a slot needs of its row: the image keeps only this, and the names and
+// parameter descriptions, which only the native tools read, stay out of it.
+struct OperationGate {
+  OperationHandler handler;
+  uint8_t bytes;
+};
+
+constexpr Array<OperationGate, kOperationCount> kOperationGates = [] {
+  Array<OperationGate, kOperationCount> gates{};
+  for (size_t slot = 0; slot < gates.size(); ++slot) gates[slot] = {OperationTable[slot].handler, OperationTable[slot].bytes};
+  return gates;
+}();
+
 constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
   Array<RecordLayout, kOperationCount> layouts{};
   for (size_t slot = 0; slot < layouts.size(); ++slot) {
@@ -133,9 +146,9 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
     return true;
   }
   if (gate >= kOperationCount) return false;
-  const OperationInfo& info = OperationTable[gate];
-  Frame f(platform.memory, cpu, info.bytes);
-  info.handler(*this, f);
+  const OperationGate& op = kOperationGates[gate];
+  Frame f(platform.memory, cpu, op.bytes);
+  op.handler(*this, f);
   flush_video_writes(video);
   // The window an operation addressed is not kept for the next one (window_select is):
   // a routine that trusted it without locating or selecting first would write nowhere.

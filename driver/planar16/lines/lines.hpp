@@ -74,8 +74,8 @@ struct DiagonalStretch {
 };
 // The pixels draw_solid_segment writes for a slanted segment, appended to `out` as the
 // stretches of its runs of diagonal steps, each cut to the screen (a run that leaves the
-// screen is none), when it has at most `most` runs that reach the screen (`most` no
-// more than out's room); false, with `out` as it was, for other segments. Each pixel comes in one stretch only. An exact
+// screen is none), when it has at most `most` runs that reach the screen and out has
+// room for them; false, with `out` as it was, for other segments. Each pixel comes in one stretch only. An exact
 // diagonal is one run, through the 16-bit wrap when an end lies off the screen, and a
 // walk near 45° a few.
 inline constexpr size_t kMostDiagonalRuns = 256;

@@ -21,7 +21,7 @@ namespace planar16 {
 namespace {
 
 uint16_t byte_of(int16_t x, int16_t y) {
-  return wrap_unsigned(RowTable[y] + (static_cast<uint16_t>(x) >> 3));
+  return wrap_unsigned(row_start(y) + (static_cast<uint16_t>(x) >> 3));
 }
 
 // The pixel one column to the right or left.
@@ -188,7 +188,10 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
   for (size_t runs = 0;; ++runs) {
     if (runs == most) return false;
     const int32_t moves = min(walk.diagonal_run(), walk.left);
-    if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(walk, moves); !s.empty()) out.push_back(s);
+    if (const DiagonalStretch s = diagonal_run_on_screen<kMajor>(walk, moves); !s.empty()) {
+      if (out.full()) return false;  // a `most` past the room gives up as more runs would
+      out.push_back(s);
+    }
     walk.pass_run(moves);
     if (walk.left == 0) return true;
     // The step that ends the run leaves the minor coordinate where it is.
@@ -197,110 +200,58 @@ bool checked_walk_runs(int16_t xa, int16_t ya, int16_t xb, int16_t yb, size_t mo
   }
 }
 
-// Solid x-major stepping: the same walk, whose pixels on one row form a run; each run
-// goes as one write per byte with the joint mask of its pixels, the bytes of a run left
-// to right and the runs in the walk's order. Under OR and XOR, the only functions
-// colour_setup programs, each pixel's bit meets the latch exactly once either way, so
-// the planes come out as with one write per pixel, with fewer accesses.
-// The walk goes a row at a time: every row but the last ends with the step that moves
-// the row, one for each unit of the minor magnitude, so within a row only the rule
-// decides where it ends; the last row ends at the walk's end. A row of the walk has at
-// most major / minor + 2 pixels (each straight step adds 2·minor to a value that stays
-// within 2·major), so it writes at most (major / minor + 8) / 8 + 1 bytes, and the rows
-// go in stretches that the batch's room holds. The loop's values stay in registers: no call takes
-// their address, so the window change, which closes and reopens the batch, is written
-// out here.
-constexpr int kMostRowWrites = kScreenWidth / 8 + 1;
-static_assert(PendingWrites::kCapacity > kMostRowWrites);
+// Solid walks on the screen go to the adapter's walks (video_adapter.hpp) from their
+// first pixel, its window selected: a flat (x-major) walk writes the pixels that one
+// row has in a byte as one write of their joint bits, which under OR and XOR, the only
+// functions colour_setup programs, leaves the planes as one write per pixel would. A
+// walk stops at the row step between rows 511 and 512, which carries or borrows its
+// offset, and goes on in the other window.
+constexpr uint16_t kNoWindowChange = 0xFFFF;
+uint16_t rows_in_window(int16_t y, bool down) {
+  if (down) return y < kFirstWindowBRow ? static_cast<uint16_t>(kFirstWindowBRow - y) : kNoWindowChange;
+  return y >= kFirstWindowBRow ? static_cast<uint16_t>(y - (kFirstWindowBRow - 1)) : kNoWindowChange;
+}
 
-template <bool kDown>
-void solid_x_major_rows(FrameBuffer& fb, const LineWalk& walk) {
-  int decision = walk.decision;
-  const int straight = walk.straight, diagonal = walk.diagonal;
-  const int row_writes = ((walk.straight - walk.diagonal) / walk.straight + 8) / 8 + 1;
-  const PixelAddress start = locate_start(fb, walk.a, walk.b);
-  uint16_t offset = start.offset;
-  // The masks in full registers: byte registers would cost moves between them.
-  unsigned mask = start.mask;
-  unsigned joint = 0;  // the pixels of the current byte on the current row so far
-  Batch batch = open_batch(fb);
-  for (int rows = walk.straight / 2, stretch = 0; rows > 0; --rows) {
-    if (--stretch < 0) {
-      // As many rows as the batch has room for.
-      if (batch.end - batch.next < row_writes) {
-        close_batch(fb, batch);
-        flush_video_writes(fb);
-        batch = open_batch(fb);
-      }
-      stretch = static_cast<int>(batch.end - batch.next) / row_writes - 1;
-    }
-    // The row's pixels up to the one where the value is positive, the last.
-    for (;;) {
-      joint |= mask;
-      if (decision > 0) break;
-      decision += straight;
-      if (mask == 0x01) {
-        // The step to the next byte.
-        *batch.next++ = {offset, static_cast<uint8_t>(joint)};
-        joint = 0;
-        mask = 0x80;
-        offset = wrap_unsigned(offset + 1);
-      } else {
-        mask >>= 1;
-      }
-    }
-    decision += diagonal;
-    *batch.next++ = {offset, static_cast<uint8_t>(joint)};
-    joint = 0;
-    mask >>= 1;
-    if (mask == 0) {
-      mask = 0x80;
-      offset = wrap_unsigned(offset + 1);
-    }
-    // The row step; one that carries or borrows between rows 511 and 512 changes the
-    // window.
-    if (kDown ? offset >= 0x10000 - kBytesPerRow : offset < kBytesPerRow) {
-      close_batch(fb, batch);
-      forget_window(fb);
-      if constexpr (kDown) {
-        select_window_b(fb);
-      } else {
-        select_window_a(fb);
-      }
-      batch = open_batch(fb);
-    }
-    offset = wrap_unsigned(kDown ? offset + kBytesPerRow : offset - kBytesPerRow);
-  }
-  // The last row, from the pixel at hand to the walk's end.
-  if (batch.end - batch.next < kMostRowWrites) {
-    close_batch(fb, batch);
-    flush_video_writes(fb);
-    batch = open_batch(fb);
-  }
-  const int column = (offset & (kBytesPerRow - 1)) * 8 + countl_zero(static_cast<uint8_t>(mask));
-  for (int n = walk.a + walk.left - column; n > 0; --n) {
-    joint |= mask;
-    if (mask == 0x01) {
-      *batch.next++ = {offset, static_cast<uint8_t>(joint)};
-      joint = 0;
-      mask = 0x80;
-      offset = wrap_unsigned(offset + 1);
+template <bool kSteep>
+void solid_walk(FrameBuffer& fb, ScreenWalk w, int16_t x, int16_t y) {
+  forget_window(fb);
+  const PixelAddress start = locate_start(fb, x, y);
+  w.offset = start.offset;
+  w.mask = start.mask;
+  const bool down = w.row_step > 0;
+  for (;;) {
+    const uint16_t rows = rows_in_window(y, down);
+    if (!(kSteep ? masked_write_steep_walk(fb, w, rows) : masked_write_flat_walk(fb, w, rows))) return;
+    forget_window(fb);
+    if (down) {
+      select_window_b(fb);
     } else {
-      mask >>= 1;
+      select_window_a(fb);
     }
+    y = down ? kFirstWindowBRow : kFirstWindowBRow - 1;
   }
-  *batch.next++ = {offset, static_cast<uint8_t>(joint | mask)};
-  close_batch(fb, batch);
+}
+
+// The walk's rule in the adapter's 16 bits: on the screen major ≤ 1023.
+ScreenWalk screen_walk(const LineWalk& walk, int16_t row_step) {
+  return {0,
+          static_cast<uint16_t>(walk.left),
+          static_cast<int16_t>(walk.decision),
+          static_cast<int16_t>(walk.straight),
+          static_cast<int16_t>(walk.diagonal),
+          row_step,
+          0,
+          static_cast<int8_t>(walk.minor_step)};
 }
 
 void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  forget_window(fb);
   const LineWalk walk = LineWalk::between<Major::x>(xa, ya, xb, yb);
-  if (walk.minor_step > 0) {
-    solid_x_major_rows<true>(fb, walk);
-  } else {
-    solid_x_major_rows<false>(fb, walk);
-  }
+  solid_walk<false>(fb, screen_walk(walk, static_cast<int16_t>(walk.minor_step * kBytesPerRow)), walk.a, walk.b);
+}
+
+void solid_y_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  const LineWalk walk = LineWalk::between<Major::y>(xa, ya, xb, yb);
+  solid_walk<true>(fb, screen_walk(walk, kBytesPerRow), walk.b, walk.a);
 }
 
 // Row y, xa ≤ xb. Out of contract the part off the screen is cut, and a span in the
@@ -318,21 +269,20 @@ void draw_vertical(FrameBuffer& fb, int16_t x, int16_t ya, int16_t yb) {
   write_column(fb, x, max<int16_t>(ya, 0), min<int16_t>(yb, kMaxRow), mask);
 }
 
-// |dx| = |dy|, drawn from the top end down, the offset following the pixel.
+// |dx| = |dy|, drawn from the top end down: a steep walk whose every step moves aside.
+// It steps down after its last row as well, so that a diagonal ending on row 511
+// leaves window B000h selected.
 void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  const int16_t x_step = (xb > xa) == (yb > ya) ? 1 : -1;
+  const auto x_step = static_cast<int8_t>((xb > xa) == (yb > ya) ? 1 : -1);
   if (yb < ya) {
     swap(xa, xb);
     swap(ya, yb);
   }
-  PixelAddress p = locate_pixel(fb, xa, ya);
-  Batch batch = open_batch(fb);
-  for (int rows = yb - ya + 1; rows > 0; --rows) {
-    batch_write(fb, batch, p.offset, p.mask);
-    step_down(fb, p.offset, batch);
-    step_aside(p, x_step);
+  solid_walk<true>(fb, {0, static_cast<uint16_t>(yb - ya), 1, 0, 0, kBytesPerRow, 0, x_step}, xa, ya);
+  if (yb == kFirstWindowBRow - 1) {
+    forget_window(fb);
+    select_window_b(fb);
   }
-  close_batch(fb, batch);
 }
 
 }  // namespace
@@ -359,7 +309,7 @@ void rasterize_solid_line(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, i
   } else if (dx > dy) {
     solid_x_major(fb, xa, ya, xb, yb);
   } else if (dx < dy) {
-    step_walk<Major::y>(fb, xa, ya, xb, yb, SolidPen{});
+    solid_y_major(fb, xa, ya, xb, yb);
   } else {
     draw_diagonal(fb, xa, ya, xb, yb);
   }

@@ -7,6 +7,7 @@
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
 // whole run in a tight loop; their default bodies are the plain byte loops, and an
 // adapter that overrides them must keep exactly that behaviour.
+#include "planar16/base/array.hpp"
 #include "planar16/base/span.hpp"
 #include "planar16/base/types.hpp"
 #include "planar16/platform/adapter_registers.hpp"
@@ -33,8 +34,46 @@ struct SpanBytes {
   bool has_last = false;
 };
 
+// A line walk on the screen, one pixel a step along its major axis from the pixel at
+// hand: its byte and bit, the steps left, the decision value and its increments (on the
+// screen all within 16 bits), and the offset's move a row (+128 or −128). A step taken
+// with the value positive moves the minor coordinate and adds `diagonal`; any other
+// adds `straight`.
+struct ScreenWalk {
+  uint16_t offset;
+  uint16_t steps;
+  int16_t decision;
+  int16_t straight;
+  int16_t diagonal;
+  int16_t row_step;
+  uint8_t mask;
+  int8_t aside;  // a steep walk's move aside: +1 right, −1 left
+
+  bool minor_moves() {
+    const bool moves = decision > 0;
+    decision = static_cast<int16_t>(decision + (moves ? diagonal : straight));
+    return moves;
+  }
+  void step_right() {
+    mask = static_cast<uint8_t>(mask >> 1);
+    if (mask == 0) {
+      mask = 0x80;
+      offset = static_cast<uint16_t>(offset + 1);
+    }
+  }
+  void step_left() {
+    mask = static_cast<uint8_t>(mask << 1);
+    if (mask == 0) {
+      mask = 0x01;
+      offset = static_cast<uint16_t>(offset - 1);
+    }
+  }
+};
+
 class VideoAdapter {
  public:
+  static constexpr uint32_t kWalkBatch = 256;
+
   virtual ~VideoAdapter() = default;
 
   virtual void write_port(uint16_t port, uint8_t value) = 0;
@@ -68,6 +107,87 @@ class VideoAdapter {
         at = static_cast<uint16_t>(at + span.whole);
         read_memory(segment, at);
         write_memory(segment, at, span.last);
+      }
+    }
+  }
+  // The walks write each pixel, or each byte of a flat walk's row with the joint bits
+  // of its pixels there, as a read, then a write, at its offset. Each stops after `rows`
+  // row steps, the pixel at hand not yet written, and returns true, or writes the last
+  // pixel when no steps are left first and returns false.
+  //
+  // A steep walk: one pixel a row, the minor coordinate moving aside.
+  // The walk goes in a local: a write to the batch could otherwise be taken to change it.
+  virtual bool masked_write_steep_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
+    ScreenWalk walk = at;
+    const bool stopped = rows <= walk.steps;
+    uint32_t steps = stopped ? rows : walk.steps;
+    walk.steps = static_cast<uint16_t>(walk.steps - steps);
+    Array<MaskedWrite, kWalkBatch> batch;
+    for (;;) {
+      const uint32_t n = steps < kWalkBatch ? steps : kWalkBatch;
+      for (uint32_t i = 0; i < n; ++i) {
+        batch[i] = {walk.offset, walk.mask};
+        const bool moves = walk.minor_moves();
+        walk.offset = static_cast<uint16_t>(walk.offset + walk.row_step);
+        if (moves) {
+          if (walk.aside > 0) {
+            walk.step_right();
+          } else {
+            walk.step_left();
+          }
+        }
+      }
+      steps -= n;
+      if (steps == 0 && !stopped && n < kWalkBatch) {
+        batch[n] = {walk.offset, walk.mask};  // the last pixel
+        masked_write_list(segment, {batch.data(), n + 1});
+        at = walk;
+        return false;
+      }
+      masked_write_list(segment, {batch.data(), n});
+      if (steps == 0 && stopped) {
+        at = walk;
+        return true;
+      }
+    }
+  }
+  // A flat walk, left to right, the row moving with the minor coordinate.
+  virtual bool masked_write_flat_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
+    if (rows == 0) return true;
+    ScreenWalk walk = at;
+    Array<MaskedWrite, kWalkBatch> batch;
+    unsigned joint = 0;  // the bits of the pixels at hand in their byte and row
+    for (;;) {
+      // At most one write a step, and one for the last pixel.
+      const uint32_t n = walk.steps < kWalkBatch - 1 ? walk.steps : kWalkBatch - 1;
+      MaskedWrite* next = batch.data();
+      for (uint32_t i = 0; i < n; ++i) {
+        joint |= walk.mask;
+        if (walk.minor_moves()) {
+          *next++ = {walk.offset, static_cast<uint8_t>(joint)};
+          joint = 0;
+          walk.step_right();
+          walk.offset = static_cast<uint16_t>(walk.offset + walk.row_step);
+          if (--rows == 0) {
+            walk.steps = static_cast<uint16_t>(walk.steps - i - 1);
+            masked_write_list(segment, {batch.data(), static_cast<size_t>(next - batch.data())});
+            at = walk;
+            return true;
+          }
+        } else {
+          if (walk.mask == 0x01) {
+            *next++ = {walk.offset, static_cast<uint8_t>(joint)};
+            joint = 0;
+          }
+          walk.step_right();
+        }
+      }
+      walk.steps = static_cast<uint16_t>(walk.steps - n);
+      if (walk.steps == 0) *next++ = {walk.offset, static_cast<uint8_t>(joint | walk.mask)};
+      masked_write_list(segment, {batch.data(), static_cast<size_t>(next - batch.data())});
+      if (walk.steps == 0) {
+        at = walk;
+        return false;
       }
     }
   }

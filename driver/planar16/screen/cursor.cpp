@@ -66,7 +66,7 @@ void move_arrow_rows(FrameBuffer& fb, const ArrowState& a, OffscreenMove move) {
 void draw_arrow(Driver& d, uint8_t rows, int16_t x, int16_t y) {
   ArrowState& a = d.screen.arrow;
   a.arrow_row = static_cast<uint16_t>(y);
-  a.arrow_offset = static_cast<uint16_t>(RowTable[y] + (x >> 3));
+  a.arrow_offset = static_cast<uint16_t>(row_start(y) + (x >> 3));
   a.arrow_rows = rows;
   record_masks(a, x & 7);
   latch_copy_setup(d.video);

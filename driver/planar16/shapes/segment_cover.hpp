@@ -26,9 +26,10 @@ class SegmentCover {
  public:
   // The room for stretch words and for other lines, and the runs of diagonal steps on
   // the screen a line near 45° may have to be kept as stretches (past 256 its runs cost
-  // more than its pixels, and it is kept as a line): 16 KB of words, 2 KB of runs and
-  // 2 KB of other lines, whatever the band, all in the cover itself.
-  static constexpr size_t kWordRoom = 4096;
+  // more than its pixels, and it is kept as a line): 8 KB of words, 2 KB of runs and
+  // 2 KB of other lines, whatever the band, all in the cover itself (on the stack, no
+  // more than a filled shape's span buffer takes).
+  static constexpr size_t kWordRoom = 2048;
   static constexpr size_t kMostOthers = 256;
   static constexpr size_t kMostRuns = kMostDiagonalRuns;
 

@@ -42,7 +42,7 @@ void write_cell_rows(FrameBuffer& fb, int16_t x, int16_t y, Span<const uint8_t> 
     if (!located) {
       forget_window(fb);
       select_window_for_row(fb, row);
-      offset = RowTable[row];
+      offset = row_start(row);
       located = true;
     }
     const auto left = static_cast<uint8_t>(rows[k] >> shift);

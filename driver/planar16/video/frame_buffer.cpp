@@ -6,12 +6,6 @@
 namespace planar16 {
 namespace {
 
-// Offsets of rows off the screen follow the same rule as RowTable, so any row
-// addresses some byte of its window.
-uint16_t row_offset(int16_t y) {
-  return (y >= 0 && y < kScreenHeight) ? RowTable[y] : wrap_unsigned(y * kBytesPerRow);
-}
-
 void make_current(FrameBuffer& fb, uint16_t segment) {
   if (fb.current_window == segment) return;
   flush_video_writes(fb);
@@ -84,7 +78,8 @@ PixelAddress locate_pixel(FrameBuffer& fb, int16_t x, int16_t y) {
     fb.window_select = kWindowSelectB;
   }
   const auto column_byte = static_cast<uint16_t>(static_cast<uint16_t>(x) >> 3);
-  return {wrap_unsigned(row_offset(y) + column_byte), BitMask[x & 7]};
+  // Rows off the screen follow the same rule, so any row addresses some byte of its window.
+  return {wrap_unsigned(row_start(y) + column_byte), BitMask[x & 7]};
 }
 
 void select_window_a(FrameBuffer& fb) {
@@ -130,6 +125,16 @@ void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_
 void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span) {
   flush_video_writes(fb);
   fb.adapter.masked_write_rows(fb.current_window, offset, kBytesPerRow, rows, span);
+}
+
+bool masked_write_steep_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows) {
+  flush_video_writes(fb);
+  return fb.adapter.masked_write_steep_walk(fb.current_window, walk, rows);
+}
+
+bool masked_write_flat_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows) {
+  flush_video_writes(fb);
+  return fb.adapter.masked_write_flat_walk(fb.current_window, walk, rows);
 }
 
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value) {

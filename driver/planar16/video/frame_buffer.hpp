@@ -33,13 +33,11 @@ inline constexpr uint16_t kSavedRegionStart = 0x80E8;      // the region of save
 inline constexpr uint16_t kSavedRegionEnd = 0xFFFF;
 inline constexpr uint16_t kSavedRegionBytes = kSavedRegionEnd - kSavedRegionStart + 1;
 
-// RowTable[y]: byte offset of row y inside its window (rows 512 on start again at 0).
-inline constexpr Array<uint16_t, kScreenHeight> RowTable = [] {
-  Array<uint16_t, kScreenHeight> rows{};
-  for (int y = 0; y < kScreenHeight; ++y) rows[y] = static_cast<uint16_t>(y * kBytesPerRow);
-  return rows;
-}();
-static_assert(RowTable[511] == 0xFF80 && RowTable[512] == 0x0000 && RowTable[767] == 0x7F80);
+// The byte offset of screen row y (0 … 767) inside its window: rows 512 on start again
+// at 0, as 128 bytes a row wrap past FFFFh. Computed, not a table: a shift costs what a
+// lookup does and keeps 1.5 KB out of the image.
+constexpr uint16_t row_start(int y) { return static_cast<uint16_t>(y * kBytesPerRow); }
+static_assert(row_start(511) == 0xFF80 && row_start(512) == 0x0000 && row_start(767) == 0x7F80);
 
 // BitMask[k]: the bit of pixel column k within its byte (the leftmost pixel is bit 7).
 inline constexpr Array<uint8_t, 8> BitMask = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
@@ -165,6 +163,9 @@ void masked_write_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t 
 void masked_write_column(FrameBuffer& fb, uint16_t offset, uint32_t rows, uint8_t data);  // 128 apart
 void masked_write_rows(FrameBuffer& fb, uint16_t offset, uint32_t rows, const SpanBytes& span);  // 128 apart
 void write_video_run(FrameBuffer& fb, uint16_t offset, uint32_t count, uint8_t value);  // no reads
+// The adapter's walks in the current window (VideoAdapter): true when stopped after `rows`.
+bool masked_write_steep_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows);
+bool masked_write_flat_walk(FrameBuffer& fb, ScreenWalk& walk, uint16_t rows);
 // Read, then write data[i], at offset + i.
 void masked_write_bytes(FrameBuffer& fb, uint16_t offset, Span<const uint8_t> data);
 // The latch copy's string moves between `rows` rows of `bytes` bytes of the current

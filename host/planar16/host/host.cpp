@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace planar16::host {
 namespace {
@@ -121,16 +122,18 @@ void Host::load_driver(const HostOptions& options) {
     const FarAddress word{code_segment_, at};
     m.write16(word, static_cast<uint16_t>(m.read16(word) + code_segment_));
   }
-  if (options.free_paragraphs) leave_free(*options.free_paragraphs);
+  free_paragraphs_ = options.free_paragraphs;
+  if (free_paragraphs_) leave_free(*free_paragraphs_, runs_image_ ? " before the driver's block grows to its resident size" : "");
 }
 
 // Hides all free memory but one block of `paragraphs` behind a block of its own, so
-// that the driver's allocations meet exactly that much.
-void Host::leave_free(uint16_t paragraphs) {
+// that the driver's allocations meet exactly that much. `when` ends the message of a
+// request for more than there is.
+void Host::leave_free(uint16_t paragraphs, std::string_view when) {
   pc::DosArena& dos = pc_.dos();
   const uint16_t largest = dos.largest_free();
   if (paragraphs > largest) {
-    throw HostError("only " + std::to_string(largest) + " paragraphs are free, " +
+    throw HostError("only " + std::to_string(largest) + " paragraphs are free" + std::string(when) + ", " +
                     std::to_string(paragraphs) + " asked for");
   }
   if (paragraphs == largest) return;
@@ -140,6 +143,7 @@ void Host::leave_free(uint16_t paragraphs) {
   const DosAllocation reserve = dos.allocate_memory(hidden);
   dos.set_current_owner(host_segment_);
   if (!reserve.ok()) throw HostError("could not set the free memory aside");
+  reserve_segment_ = reserve.segment;
 }
 
 void Host::begin_call() { record_top_ = kRecordStart; }
@@ -239,7 +243,17 @@ Handshake Host::handshake(uint16_t host_request, uint16_t colour_count_before) {
   pc_.memory().copy_in(h.block_address, bytes);
   Words words;
   push_far(words, h.block_address);
+  // The memory set aside lies right after the driver's block: the driver may grow into
+  // it now, and what is left of it is set aside again after.
+  // Even when nothing was set aside (all that was free was asked for), the block's
+  // growth may leave less than asked, which the check after the call finds.
+  const bool first = free_paragraphs_ && !handshake_made_;
+  if (first && reserve_segment_) {
+    pc_.dos().free_memory(*std::exchange(reserve_segment_, std::nullopt));
+  }
   h.call = far_call({code_segment_, 0}, words);
+  handshake_made_ = true;
+  if (first && h.call.returned) leave_free(*free_paragraphs_, " once the driver's block has its resident size");
   h.resident_paragraphs = h.call.cpu.ax;
   for (size_t i = 0; i < h.block.size(); ++i) {
     h.block[i] = read16(h.block_address.plus(static_cast<uint16_t>(2 * i)));

@@ -36,7 +36,11 @@ struct HostOptions {
   // Size of the block the image is loaded into (the handshake may shrink it); at least
   // the image's own paragraphs.
   uint16_t driver_block_paragraphs = kResidentParagraphs;
-  // Largest free DOS block left once host and driver are loaded; none = all there is.
+  // Largest free DOS block left for the driver's own allocations once host and driver
+  // are loaded and the driver's block has its resident size; none = all there is. The
+  // rest is set aside behind a block of the host's. An image of real code grows its
+  // block at the first handshake, so the handshake gets that memory back and sets it
+  // aside again after, with the block as the driver left it.
   std::optional<uint16_t> free_paragraphs;
   // The image to load; none: the native driver's, whose gates run the Driver this host
   // holds. Any other is an image of real x86 code and needs a `processor` that runs it.
@@ -104,7 +108,8 @@ class Host {
   uint16_t host_segment() const { return host_segment_; }
   uint16_t code_segment() const { return code_segment_; }
 
-  // The load-time call, with the InterfaceBlock's words as the host sets them.
+  // The load-time call, with the InterfaceBlock's words as the host sets them. Throws
+  // HostError when, after the first, less memory is left than free_paragraphs asks for.
   Handshake handshake(uint16_t host_request, uint16_t colour_count_before = 0xFFFF);
 
   // The far address in the OperationTable for `slot`, as read from emulated memory.
@@ -140,7 +145,7 @@ class Host {
 
  private:
   void load_driver(const HostOptions& options);
-  void leave_free(uint16_t paragraphs);
+  void leave_free(uint16_t paragraphs, std::string_view when);
   void run_gate(CpuState& cpu, uint16_t gate);
   template <typename State>
   State read_linear(uint32_t address) const;
@@ -156,6 +161,9 @@ class Host {
   uint16_t host_segment_ = 0;
   uint16_t code_segment_ = 0;
   uint16_t record_top_ = 0;
+  std::optional<uint16_t> free_paragraphs_;
+  std::optional<uint16_t> reserve_segment_;  // the block that hides the memory not offered
+  bool handshake_made_ = false;
   std::optional<uint16_t> unknown_gate_;  // a gate the driver did not know, met in this call
   CallCapture* capture_ = nullptr;
 };

@@ -1,9 +1,7 @@
 // The C++ side of the shared entry: the registers the host came with are in rm_host;
 // the operation runs through the driver's own gate, with the calling frame read from
 // the host's stack, and the result goes back into rm_host's AX and DX.
-#include <cstddef>
-#include <new>
-
+#include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/entry/state_map.hpp"
 #include "planar16/realmode/host_registers.hpp"
@@ -30,7 +28,6 @@ constinit Int21Dos dos;
 constinit Int10Bios bios;
 constinit PortAdapter adapter;
 
-alignas(Driver) unsigned char driver_storage[sizeof(Driver)];
 Driver* driver;  // made at the first handshake (.bss is clear by then)
 // Tells a harness where the drawing state is; kept though nothing here reads it.
 [[gnu::used]] constinit StateMap state_map;
@@ -60,10 +57,10 @@ void check_stack_guard() {
 void rm_dispatch() {
   using namespace planar16;
   using namespace planar16::realmode;
-  reset_heap();
   if (driver == nullptr) {
     const auto resident = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__resident_paragraphs));
-    driver = new (driver_storage) Driver(Platform{memory, dos, bios, adapter}, resident);
+    static Driver made(Platform{memory, dos, bios, adapter}, resident);
+    driver = &made;
     fill_state_map(*driver);
   }
   HostRegisters& h = rm_host;

@@ -7,7 +7,7 @@
 ;
 ; Memory: the code segment starts the block the host loaded the image into; the data
 ; segment follows the code (DS = CS + __code_paragraphs) and holds the initialised
-; data (loaded with the file), then .bss, the heap and the stack, which the file does
+; data (loaded with the file), then .bss and the stack, which the file does
 ; not hold. Before anything is written past the file, driver_entry makes sure the
 ; block holds all of it (__resident_paragraphs).
 
@@ -16,9 +16,8 @@
 
         extern __code_paragraphs, __resident_paragraphs
         extern __bss_start, __bss_size, __stack_bottom, __stack_size, __stack_top
-        extern __heap_start, __heap_end
         extern rm_dispatch
-        global rm_host, rm_heap_peak, rm_image_facts, driver_entry_stub
+        global rm_host, rm_image_facts, driver_entry_stub
 
 STACK_PAINT equ 0A5h    ; what the stack holds until the driver first reaches it
 DOS         equ 21h
@@ -163,12 +162,10 @@ common_entry:
         popfd
         ret 2
 
-; The data segment's first bytes: where the stack and the heap lie, and the most of
-; the heap any operation has used (bytes from its start), for tools that check them.
+; The data segment's first bytes: where the stack lies, for tools that check it (the
+; static data ends at its bottom).
         section .stats progbits alloc write noexec align=2
-        dw __stack_bottom, __stack_top, __heap_start, __heap_end
-rm_heap_peak:
-        dw 0
+        dw __stack_bottom, __stack_top
 
 ; The host's registers while an operation runs, at the H_ offsets that layout.inc
 ; writes from the C++ HostRegisters.

@@ -1,13 +1,14 @@
-/* The real-mode image: one 64 KB code segment that starts with the header, and a data
-   segment right after it in memory (DS = CS + __code_paragraphs) with the initialised
-   data first, then .bss, the heap and the stack at its top. The file holds the code
+/* The real-mode image: one code segment of at most 64 KB that starts with the header,
+   and a data segment right after it in memory (DS = CS + __code_paragraphs) with the
+   initialised data first, then .bss and the stack above it. The file holds the code
    and the initialised data; the rest is the resident block's, which driver_entry makes
-   sure of before writing there. Both segments are checked here. */
+   sure of before writing there. There is no heap. Both segments and the resident size
+   are checked here. */
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(driver_entry_stub)
 
-STACK_BYTES = 0x6000;
-LEAST_HEAP_BYTES = 0x4000;
+STACK_BYTES = 0x5000;
+MOST_RESIDENT_PARAGRAPHS = 0x1400;
 
 SECTIONS
 {
@@ -36,13 +37,11 @@ SECTIONS
     __bss_end = .;
   }
   __bss_size = __bss_end - __bss_start;
-  __heap_start = __bss_end;
-  __stack_top = 0xFFF0;
-  __stack_bottom = __stack_top - STACK_BYTES;
+  __stack_bottom = __bss_end;
+  __stack_top = __stack_bottom + STACK_BYTES;
   __stack_size = STACK_BYTES;
-  __heap_end = __stack_bottom;
   /* The capturing image's link gives its buffer's paragraphs: the buffer lies above
-     the data segment, in the resident block. */
+     the stack, in the resident block. */
   __resident_paragraphs = __code_paragraphs + __stack_top / 16 +
                           (DEFINED(__capture_paragraphs) ? __capture_paragraphs : 0);
 
@@ -50,5 +49,7 @@ SECTIONS
 }
 
 ASSERT(__code_end <= 0x10000, "the code does not fit in its 64 KB segment")
-ASSERT(__heap_start + LEAST_HEAP_BYTES <= __heap_end, "data, heap and stack do not fit in the 64 KB data segment")
+ASSERT(__stack_top <= 0xFFF0, "data and stack do not fit in the 64 KB data segment")
+/* The limit is planar16.drv's; the capturing image keeps its buffer and recorder too. */
+ASSERT(DEFINED(__capture_paragraphs) || __resident_paragraphs <= MOST_RESIDENT_PARAGRAPHS, "the image keeps more than 1400h paragraphs resident")
 ASSERT(__init_array_start == __init_array_end, "nothing runs static constructors: the image must have none")

@@ -1,7 +1,5 @@
 #include "planar16/realmode/platform.hpp"
 
-#include <cstddef>
-
 namespace planar16::realmode {
 namespace {
 
@@ -30,6 +28,13 @@ void in_pieces(uint32_t count, Piece piece) {
 }
 
 uint16_t low_word(uintptr_t p) { return static_cast<uint16_t>(p); }
+
+// A latch-loading read, then the write.
+void write_memory_after_read(uint16_t segment, uint16_t offset, uint8_t data) {
+  load_gs(segment);
+  *gs_byte(offset);
+  *gs_byte(offset) = data;
+}
 
 }  // namespace
 
@@ -219,9 +224,9 @@ struct RowLoop {
   uint16_t rows;
   uint8_t first, whole_byte, last, has_first, has_last;
 };
-static_assert(offsetof(RowLoop, stride) == 2 && offsetof(RowLoop, rows) == 4 && offsetof(RowLoop, first) == 6 &&
-              offsetof(RowLoop, whole_byte) == 7 && offsetof(RowLoop, last) == 8 && offsetof(RowLoop, has_first) == 9 &&
-              offsetof(RowLoop, has_last) == 10);
+static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 && __builtin_offsetof(RowLoop, first) == 6 &&
+              __builtin_offsetof(RowLoop, whole_byte) == 7 && __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
+              __builtin_offsetof(RowLoop, has_last) == 10);
 
 #define PLANAR16_ROWS(op)                                                                      \
   "pushw %%es\n\tmovw %%dx, %%es\n"                                                        \
@@ -316,9 +321,86 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
   });
 }
 
+// The walks with the window in ES, the walk's values in its block that SI points to,
+// the offset in DI, the mask in AL, the decision value in DX and the steps to take in
+// CX. A latch-loading read is CMP with the byte, which changes no register.
+static_assert(__builtin_offsetof(ScreenWalk, offset) == 0 && __builtin_offsetof(ScreenWalk, steps) == 2 &&
+              __builtin_offsetof(ScreenWalk, decision) == 4 && __builtin_offsetof(ScreenWalk, straight) == 6 &&
+              __builtin_offsetof(ScreenWalk, diagonal) == 8 && __builtin_offsetof(ScreenWalk, row_step) == 10 &&
+              __builtin_offsetof(ScreenWalk, mask) == 12 && __builtin_offsetof(ScreenWalk, aside) == 13);
+
+// Seven instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
+// into the offset.
+#define PLANAR16_STEEP_WALK(turn, carry)                                                       \
+  "1:\n\tcmpb %%al, %%es:(%%di)\n\tmovb %%al, %%es:(%%di)\n\taddw 10(%%si), %%di\n"        \
+  "\ttestw %%dx, %%dx\n\tjg 2f\n\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 3f\n"                \
+  "2:\n\taddw 8(%%si), %%dx\n\t" turn " $1, %%al\n\t" carry " $0, %%di\n\tloop 1b\n"       \
+  "3:\n"
+
+bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
+  const bool stopped = rows <= walk.steps;
+  uint16_t cx = stopped ? rows : walk.steps;
+  walk.steps = static_cast<uint16_t>(walk.steps - cx);
+  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask;
+  if (cx > 0) {
+    if (walk.aside > 0) {
+      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rorb", "adcw") "\tpopw %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
+                   : [seg] "r"(segment), "S"(&walk)
+                   : "memory", "cc");
+    } else {
+      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rolb", "sbbw") "\tpopw %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
+                   : [seg] "r"(segment), "S"(&walk)
+                   : "memory", "cc");
+    }
+  }
+  walk.offset = di;
+  walk.decision = static_cast<int16_t>(dx);
+  walk.mask = static_cast<uint8_t>(ax);
+  if (stopped) return true;
+  write_memory_after_read(segment, walk.offset, walk.mask);
+  return false;
+}
+
+// Seven instructions a pixel within a byte; a byte's write, or the row's step, AH the
+// joint bits. The row steps left are in BX; the walk stops when they run out, CX then
+// the steps not taken.
+#define PLANAR16_FLAT_WALK                                                                     \
+  "1:\n\torb %%al, %%ah\n\ttestw %%dx, %%dx\n\tjg 3f\n"                                       \
+  "\taddw 6(%%si), %%dx\n\trorb $1, %%al\n\tjc 2f\n\tloop 1b\n\tjmp 5f\n"                    \
+  "2:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\txorb %%ah, %%ah\n\tincw %%di\n"  \
+  "\tloop 1b\n\tjmp 5f\n"                                                                    \
+  "3:\n\taddw 8(%%si), %%dx\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n"            \
+  "\txorb %%ah, %%ah\n\trorb $1, %%al\n\tadcw $0, %%di\n\taddw 10(%%si), %%di\n"              \
+  "\tdecw %%bx\n\tjz 4f\n\tloop 1b\n\tjmp 5f\n"                                              \
+  "4:\n\tdecw %%cx\n"                                                                         \
+  "5:\n"
+
+bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
+  if (rows == 0) return true;
+  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask, cx = walk.steps, bx = rows;
+  if (cx > 0) {
+    // No register is left for the segment: ES is kept in memory, without a push, so
+    // that the operands' stack offsets hold.
+    uint16_t saved_es;
+    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_WALK "\tmovw %[saved], %%es"
+                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), "+b"(bx), [saved] "=m"(saved_es)
+                 : [seg] "m"(segment), "S"(&walk)
+                 : "memory", "cc");
+  }
+  walk.steps = cx;
+  walk.offset = di;
+  walk.decision = static_cast<int16_t>(dx);
+  walk.mask = static_cast<uint8_t>(ax);
+  if (bx == 0) return true;  // joint is empty after a row step
+  write_memory_after_read(segment, walk.offset, static_cast<uint8_t>((ax >> 8) | ax));
+  return false;
+}
+
 // The batch of a line walk, one entry a pixel row: a loop of six instructions an entry
 // (its offset and data from DS:SI, the latch read and the write through GS).
-static_assert(sizeof(MaskedWrite) == 4 && offsetof(MaskedWrite, data) == 2);
+static_assert(sizeof(MaskedWrite) == 4 && __builtin_offsetof(MaskedWrite, data) == 2);
 void PortAdapter::masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) {
   if (writes.empty()) return;
   load_gs(segment);
@@ -338,7 +420,7 @@ void PortAdapter::read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8
     write_port(kGraphicsIndexPort, kGraphicsReadMapSelect);
     write_port(kGraphicsDataPort, static_cast<uint8_t>(map));
     load_gs(segment);
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i) {
       const uint8_t value = *gs_byte(static_cast<uint16_t>(offset + i));
       out[i] = map == 3 ? value : static_cast<uint8_t>(out[i] | value);
     }

@@ -6,8 +6,8 @@
 // DS = ES = SS = the driver's data segment and knows nothing of FS and GS, so every
 // access through them is volatile and every segment load is ordered by a memory
 // clobber.
-#include <cstdint>
 #include "planar16/base/span.hpp"
+#include "planar16/base/types.hpp"
 
 #include "planar16/platform/dos.hpp"
 #include "planar16/platform/memory.hpp"
@@ -63,6 +63,8 @@ class PortAdapter final : public VideoAdapter {
   void move_run(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment, uint16_t to_offset,
                 uint32_t count) override;
   void masked_write_list(uint16_t segment, Span<const MaskedWrite> writes) override;
+  bool masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) override;
+  bool masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) override;
   // One read map at a time over all the bytes: the same bytes and the same latches at
   // the end (the last read is map 0 at the last byte) with four register writes in all.
   void read_planes_ored(uint16_t segment, uint16_t offset, Span<uint8_t> out) override;

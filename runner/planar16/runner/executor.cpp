@@ -187,10 +187,18 @@ void Executor::run_driver_entry(const ScriptLine& line) {
 }
 
 void Executor::make_handshake(uint16_t request) {
-  const host::Handshake h = host_.handshake(request, kColourCountBefore);
   handshake_made_ = true;
+  host::Handshake h;
+  try {
+    h = host_.handshake(request, kColourCountBefore);
+  } catch (const host::HostError& e) {
+    throw SetUpError(std::string("--free-paragraphs: ") + e.what());
+  }
   check_returned(h.call, kDriverEntry, kDriverEntryBytes);
   out_ << "driver_entry: " << host::handshake_outcome(h.call.word(), h.block) << '\n';
+  // A driver that loaded reports its resident size; one that refused (too little
+  // memory for its block), 0.
+  if (h.call.word() == 0) throw SetUpError("the driver refused the handshake (result=0): no call can be made");
 }
 
 void Executor::check_arguments(const OperationInfo& info, const ScriptLine& line) const {

@@ -22,6 +22,14 @@ class InternalFault : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The driver cannot be loaded as the command line asks: it refused the handshake
+// (result 0), or, its block grown to its resident size, less memory is left than
+// --free-paragraphs asks for. Nothing after the handshake runs.
+class SetUpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The fields a call prints after its name (the help text lists them).
 using host::printed_fields;
 
@@ -33,7 +41,7 @@ class Executor {
 
   // Runs one line. A bad line throws ScriptError before anything of it has run, or,
   // for a `.png` line whose file cannot be written, instead of it; InternalFault comes
-  // from a call that ran.
+  // from a call that ran, SetUpError from the handshake.
   void execute(const ScriptLine& line);
 
   // Makes the handshake if no call has made it yet.

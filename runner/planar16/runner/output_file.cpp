@@ -1,13 +1,16 @@
 #include "planar16/runner/output_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +35,48 @@ std::string folder_of(const std::string& path) {
 std::string name_of(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary file of the write in progress, for the signal handler to remove. A
+// handler may only do what is async-signal-safe, so the name is kept in a fixed buffer,
+// written only while the ending signals are held back.
+std::array<char, PATH_MAX> g_pending_name{};
+volatile std::sig_atomic_t g_pending = 0;
+
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds the ending signals back while it lives, so that a temporary file is made and
+// noted, or renamed and forgotten, or a shared file written in place, as one step; one
+// that came meanwhile is delivered when it ends.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    for (const int signal : kEndingSignals) ::sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
+// With the signals held. A name too long to keep is not kept (no such file can be made).
+void note_pending(const std::string& name) {
+  g_pending = 0;
+  if (name.size() >= g_pending_name.size()) return;
+  std::memcpy(g_pending_name.data(), name.c_str(), name.size() + 1);
+  g_pending = 1;
+}
+
+extern "C" void remove_pending_and_end(int signal) {
+  if (g_pending != 0) ::unlink(g_pending_name.data());
+  // The default action once the handler returns: the end the signal gives.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 // A name of the runner's own beside the target: short, so that a long target name
@@ -117,6 +162,14 @@ Target resolve(const std::string& path, const Failure& fail) {
   return {status.st_nlink > 1 ? Target::How::linked : Target::How::replace, file, status};
 }
 
+// A file that is there must be one the user may write, as `cp` and a shell's
+// redirection refuse a write-protected one: the rename would replace it all the same,
+// since only the folder's permission counts for that. (The superuser may write any.)
+void check_writable(const Target& target, const Failure& fail) {
+  if (target.how == Target::How::new_file) return;
+  if (::access(target.file.c_str(), W_OK) != 0) fail(errno);
+}
+
 void write_all(int fd, std::span<const uint8_t> bytes, const Failure& fail) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -141,10 +194,12 @@ class TemporaryFile {
     const std::string folder = folder_of(target);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const std::string name = temporary_name(folder);
+      const SignalsHeld held;
       // The mode a new file gets, less the umask, as any program's output file.
       fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) {
         path_ = name;
+        note_pending(path_);
         return;
       }
       if (errno != EEXIST) fail_(errno);
@@ -178,8 +233,11 @@ class TemporaryFile {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail_(errno);
-    if (::rename(path_.c_str(), target_.c_str()) != 0) fail_(errno);
-    path_.clear();
+    {
+      const SignalsHeld held;
+      if (::rename(path_.c_str(), target_.c_str()) != 0) fail_(errno);
+      forget();
+    }
     sync_folder(folder_of(target_));
   }
 
@@ -187,17 +245,27 @@ class TemporaryFile {
   std::string keep() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    return std::exchange(path_, {});
+    const SignalsHeld held;
+    const std::string kept = path_;
+    forget();
+    return kept;
   }
 
   void discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    const SignalsHeld held;
     if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
+    forget();
   }
 
  private:
+  // With the signals held: no longer this file's to remove.
+  void forget() {
+    path_.clear();
+    g_pending = 0;
+  }
+
   const Failure& fail_;
   std::string target_;
   std::string path_;  // empty once renamed, kept or removed
@@ -223,6 +291,8 @@ void write_linked(const Target& target, std::span<const uint8_t> bytes, const Fa
   copy.write(bytes);
   copy.sync();
   try {
+    // A signal now would leave the file cut short: it waits till the file is whole.
+    const SignalsHeld held;
     write_in_place(target.file, true, bytes, fail);
   } catch (const OutputFileError& e) {
     throw OutputFileError(std::string(e.what()) + " (its new contents are whole in " + quoted(copy.keep()) + ")");
@@ -234,16 +304,15 @@ class DiskFiles final : public FileWriter {
   void check(std::string_view kind, const std::string& path) override {
     const Failure fail(kind, path);
     const Target target = resolve(path, fail);
-    if (target.how == Target::How::device || target.how == Target::How::linked) {
-      if (::access(target.file.c_str(), W_OK) != 0) fail(errno);
-      if (target.how == Target::How::device) return;
-    }
+    check_writable(target, fail);
+    if (target.how == Target::How::device) return;
     TemporaryFile(target.file, fail).discard();
   }
 
   void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) override {
     const Failure fail(kind, path);
     const Target target = resolve(path, fail);
+    check_writable(target, fail);
     switch (target.how) {
       case Target::How::device: write_in_place(target.file, false, bytes, fail); return;
       case Target::How::linked: write_linked(target, bytes, fail); return;
@@ -279,6 +348,18 @@ class DroppedFiles final : public FileWriter {
 
 }  // namespace
 
+void remove_temporary_files_on_signals() {
+  for (const int signal : kEndingSignals) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction ending {};
+    ending.sa_handler = remove_pending_and_end;
+    ::sigemptyset(&ending.sa_mask);
+    for (const int other : kEndingSignals) ::sigaddset(&ending.sa_mask, other);
+    ::sigaction(signal, &ending, nullptr);
+  }
+}
+
 FileWriter& disk_files() {
   static DiskFiles files;
   return files;
@@ -294,9 +375,10 @@ void ReportingFileWriter::write(std::string_view kind, const std::string& path, 
   notes_ << "planar16: wrote " << kind << ' ' << quoted(path) << '\n';
 }
 
-std::string read_script_file(const std::string& path) {
+std::string read_input_file(std::string_view kind, const std::string& path) {
+  const std::string named = std::string(kind) + " " + quoted(path);
   const auto failure = [&](std::string_view what, int error) {
-    return ScriptFileError("cannot " + std::string(what) + " script " + quoted(path) + ": " + std::strerror(error));
+    return InputFileError("cannot " + std::string(what) + " " + named + ": " + std::strerror(error));
   };
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw failure("open", errno);
@@ -317,7 +399,7 @@ std::string read_script_file(const std::string& path) {
       if (n < 0 && error != EINTR) throw failure("read", error);
     }
   } catch (const std::bad_alloc&) {
-    throw ScriptFileError("cannot read script " + quoted(path) + ": it does not fit in memory");
+    throw InputFileError("cannot read " + named + ": it does not fit in memory");
   }
   return text;
 }

@@ -5,13 +5,14 @@
 // On disk each file is written whole or not at all: its bytes go to a temporary file in
 // the target's folder, flushed to the disk, which is renamed over the target once
 // complete (and the folder flushed after it); on any failure the temporary file is
-// removed and whatever was at the target before is left as it was. A file replaced
-// keeps its permission bits, and its owner and group where the user may give them. A
-// file with other hard links is written in place, after a complete temporary copy, so
-// that every name keeps showing the same file. A target that exists and is not a
-// regular file (a device such as /dev/null, a FIFO) is written in place. Through a
-// symbolic link, even one that names nothing yet, the file written is the one the link
-// names.
+// removed and whatever was at the target before is left as it was. A file that is
+// there and that the user may not write (write-protected, another user's device) is
+// refused, as `cp` refuses it. A file replaced keeps its permission bits, and its owner
+// and group where the user may give them. A file with other hard links is written in
+// place, after a complete temporary copy, so that every name keeps showing the same
+// file. A target that exists and is not a regular file (a device such as /dev/null, a
+// FIFO) is written in place. Through a symbolic link, even one that names nothing yet,
+// the file written is the one the link names.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -31,7 +32,8 @@ class FileWriter {
  public:
   virtual ~FileWriter() = default;
   // Throws OutputFileError when no file can be made at `path` (its folder is missing
-  // or not writable, or the path is a folder). `kind` names the file in messages.
+  // or not writable, or the path is a folder) or the file there may not be written.
+  // `kind` names the file in messages.
   virtual void check(std::string_view kind, const std::string& path) = 0;
   // Throws OutputFileError, and the target is then as it was.
   virtual void write(std::string_view kind, const std::string& path, std::span<const uint8_t> bytes) = 0;
@@ -43,6 +45,13 @@ class FileWriter {
 
 // The disk, as above.
 FileWriter& disk_files();
+
+// For a program that writes with disk_files(): from now on SIGINT, SIGTERM and SIGHUP
+// first remove the temporary file of the write in progress, then end the process as
+// the signal does by default. A file written in place where other hard links share it
+// is written whole before the signal takes effect. A signal ignored (SIGHUP under
+// nohup) stays ignored.
+void remove_temporary_files_on_signals();
 
 // Takes every file and keeps none: for runs whose files do not matter (fuzzing).
 FileWriter& dropped_files();
@@ -61,14 +70,19 @@ class ReportingFileWriter final : public FileWriter {
   std::ostream& notes_;
 };
 
-// A script file that could not be read whole; the message names it and why
-// ("cannot read script 'x': Is a directory").
-class ScriptFileError : public std::runtime_error {
+// A file the runner reads (a script, a planes file) that could not be read whole; the
+// message names it and why ("cannot read script 'x': Is a directory").
+class InputFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+using ScriptFileError = InputFileError;
+
+// The whole of the file at `path`, which messages call `kind` ("planes file"). Throws
+// InputFileError.
+std::string read_input_file(std::string_view kind, const std::string& path);
 
 // The whole of the script file at `path`. Throws ScriptFileError.
-std::string read_script_file(const std::string& path);
+inline std::string read_script_file(const std::string& path) { return read_input_file("script", path); }
 
 }  // namespace planar16::runner

@@ -13,8 +13,10 @@
 
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/operation_help.hpp"
+#include "planar16/runner/planes_command.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
 #ifndef PLANAR16_IMAGES
@@ -29,6 +31,7 @@ namespace planar16::runner {
 const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--planes FILE] [--request N] [--free-paragraphs N] [--quiet]
        planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
+       planar16 planes FILE --png OUT   (a planes file as a PNG; planar16 planes --help)
        planar16 capture CAPTURE.BIN [-o SCRIPT]   (planar16c.drv's capture as a script)
        planar16 --help
 
@@ -42,7 +45,8 @@ options:
                         plane 0 first
   --request N           host_request word of the handshake (default A55Ah)
   --free-paragraphs N   paragraphs of the largest free DOS block left for the driver
-                        (default: what a 640 KB machine leaves)
+                        once its block has its resident size (default: what a 640 KB
+                        machine leaves)
   --image FILE          load FILE, a driver image of real x86 code (planar16.drv),
                         instead of the built-in driver, and run it on Unicorn's x86:
                         the same calls, prints and files
@@ -67,8 +71,9 @@ arguments:
   {HH HH}  [w w]        bytes, or little-endian words, placed as they are
   @SSSS:OOOO  scratch   a far address as it is; the ScratchBuffer's address
 
-exit status: 0 every line ran, 2 bad command line or script line, 1 internal fault,
-             3 an output (standard output, --png, --planes) failed at the end
+exit status: 0 every line ran, 2 bad command line or script line, or a handshake
+             the driver refused, 1 internal fault, 3 an output (standard output,
+             --png, --planes) failed at the end
 )";
 
 namespace {
@@ -131,6 +136,8 @@ LineFailure line_failure(std::exception_ptr thrown) {
   } catch (const ScriptError& e) {
     return {kExitBadInput, e.what()};
   } catch (const OutputFileError& e) {
+    return {kExitBadInput, e.what()};
+  } catch (const SetUpError& e) {
     return {kExitBadInput, e.what()};
   } catch (const std::bad_alloc&) {
     // What a line holds is bounded by its length, so only a line too long for the
@@ -375,7 +382,7 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 3> kCommands = {"run", "view", "capture"};
+  static constexpr std::array<std::string_view, 4> kCommands = {"run", "view", "planes", "capture"};
   return suggestion(first, kCommands);
 }
 
@@ -425,6 +432,8 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     out << help_text();
     return kExitOk;
   }
+  if (args[0] == "planes") return planes_command_line(args.subspan(1), out, err);
+  if (args[0] == "capture") return capture_command_line(args.subspan(1), out, err);
   if (args[0] != "run") {
     err << "planar16: unknown command " << quoted(args[0]) << command_hint(args) << '\n' << kUsage;
     return kExitBadInput;

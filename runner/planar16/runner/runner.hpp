@@ -10,7 +10,8 @@
 // line (a script that cannot be read, an output path that cannot be written or that
 // would overwrite the script or another output among them, found before anything
 // runs) or a bad script line (`SCRIPT:LINE: message` on the error stream, nothing after that
-// line runs; a `.png` line whose file cannot be written is one); 1 for an internal
+// line runs; a `.png` line whose file cannot be written is one; so is a handshake the
+// driver refused, or one that leaves less than --free-paragraphs); 1 for an internal
 // fault; 3 when the run itself went well but an output failed at its end: the --png or
 // --planes file (the disk full, a file-size limit) or standard output. In every case
 // the --png and --planes files show the screen as it stood when the run stopped, and

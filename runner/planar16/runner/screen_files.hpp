@@ -2,7 +2,10 @@
 // The screen and video memory as files: the visible 1024 × 768 screen as an 8-bit
 // indexed PNG in the adapter's default 16-colour palette, and the four planes raw.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,23 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
 
 // The visible screen, one pixel value (0 to 15) per byte, row after row from the top.
 std::vector<uint8_t> screen_pixels(const pc::EmulatedAdapter& adapter);
+
+// A planes file (what --planes writes, and PLAY.COM's PLANES.BIN): the four planes of
+// 131072 bytes, plane 0 first. In a plane, byte y × 128 + x / 8 holds pixels x to x + 7
+// of row y (x a multiple of 8), the leftmost in bit 7; rows 0 to 767, the first 98304
+// bytes, are the visible screen, the rest the off-screen memory. Bit p of a pixel's
+// value is its bit in plane p.
+inline constexpr size_t kPlanesFileBytes = size_t{pc::EmulatedAdapter::kPlaneBytes} * pc::EmulatedAdapter::kPlanes;
+
+// A planes file of another size; the message says what it holds and what it should.
+class PlanesFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The visible screen that the planes file `planes` shows, as screen_pixels gives it.
+// Throws PlanesFileError unless it is kPlanesFileBytes long.
+std::vector<uint8_t> screen_from_planes(std::span<const uint8_t> planes);
 
 // The files' contents.
 std::vector<uint8_t> png_file(const pc::EmulatedAdapter& adapter);
