@@ -10,8 +10,8 @@
 #include "planar16/entry/record_extent.hpp"
 #include "planar16/realmode/capture/dos_file.hpp"
 
-// The buffer's paragraphs (given to the link) and the top of the data segment, above
-// which the buffer lies.
+// The buffer's paragraphs (given to the link), and the stack's top, the end of the data
+// segment, right above which the buffer lies.
 extern "C" char __capture_paragraphs[], __stack_top[];
 
 namespace planar16::realmode {
@@ -28,13 +28,16 @@ constexpr uint16_t kChunkBytes = 64;            // copied at a time through the 
 constexpr char kDiskFull[] = "planar16: capturing stopped: the disk is full\r\n$";
 constexpr char kRefused[] = "planar16: capturing stopped: DOS cannot write the capture file\r\n$";
 constexpr char kPathTooLong[] = "planar16: capturing stopped: the path in PLANAR16_CAPTURE is too long\r\n$";
+constexpr char kDosBusy[] = "planar16: capturing stopped: the buffer filled while DOS was busy\r\n$";
 
 struct CaptureState {
   bool started;         // the path is known and the magic is in the buffer
   bool file_made;       // later writes append
-  const char* stopped;  // why capturing stopped, or null while it goes on
+  bool write_failed;    // DOS could not write the file: nothing more goes to it
+  const char* stopped;  // why recording stopped, or null while it goes on
   bool told;            // the line that says so has been printed
   uint16_t used;        // bytes in the buffer
+  FarAddress in_dos;    // DOS's InDOS flag
   char path[kPathBytes];
 };
 constinit CaptureState capture{};  // .bss, cleared by the first handshake
@@ -43,17 +46,30 @@ uint16_t linker_value(const char* symbol) { return static_cast<uint16_t>(reinter
 uint16_t buffer_segment() { return static_cast<uint16_t>(data_segment() + linker_value(__stack_top) / 16); }
 uint16_t buffer_bytes() { return static_cast<uint16_t>(linker_value(__capture_paragraphs) * 16); }
 
+// DOS runs a function of its own (the driver called from an interrupt handler while the
+// program was in DOS) or handles a critical error: no file function may be called now.
+bool dos_busy(const RealModeMemory& m) {
+  return m.read8(capture.in_dos) != 0 || m.read8(capture.in_dos.plus(0xFFFF)) != 0;
+}
+
+void stop_recording(const char* why) {
+  if (capture.stopped == nullptr) capture.stopped = why;
+}
+
+// The buffer to the file; only while DOS is not busy.
 void flush() {
   const uint16_t count = capture.used;
   capture.used = 0;
-  if (count == 0 || capture.stopped != nullptr) return;
+  if (count == 0 || capture.write_failed) return;
   const FileWrite outcome = write_file(capture.path, !capture.file_made, {buffer_segment(), 0}, count);
   capture.file_made = true;
-  if (outcome == FileWrite::disk_full) capture.stopped = kDiskFull;
-  if (outcome == FileWrite::refused) capture.stopped = kRefused;
+  capture.write_failed = outcome != FileWrite::written;
+  if (outcome == FileWrite::disk_full) stop_recording(kDiskFull);
+  if (outcome == FileWrite::refused) stop_recording(kRefused);
 }
 
-// Bytes of the driver's data into the buffer, written out each time it fills.
+// Bytes of the driver's data into the buffer, written out whenever it fills; when DOS is
+// busy then, recording stops and the buffer waits for DOS.
 void put(RealModeMemory& m, Span<const uint8_t> bytes) {
   while (!bytes.empty() && capture.stopped == nullptr) {
     const uint16_t room = static_cast<uint16_t>(buffer_bytes() - capture.used);
@@ -61,7 +77,9 @@ void put(RealModeMemory& m, Span<const uint8_t> bytes) {
     m.write_block({buffer_segment(), capture.used}, bytes.first(n));
     capture.used = static_cast<uint16_t>(capture.used + n);
     bytes = bytes.subspan(n);
-    if (capture.used == buffer_bytes()) flush();
+    if (capture.used < buffer_bytes()) continue;
+    if (dos_busy(m)) stop_recording(kDosBusy);
+    else flush();
   }
 }
 
@@ -123,14 +141,16 @@ bool find_path(const RealModeMemory& m) {
 
 void start(RealModeMemory& m) {
   capture.started = true;
+  capture.in_dos = dos_busy_flags();
   if (!find_path(m)) {
-    capture.stopped = kPathTooLong;
+    stop_recording(kPathTooLong);
     return;
   }
   put(m, kCaptureMagic);
 }
 
-// Once the driver's mode is off, so that the line cannot draw over the screen.
+// Once the driver's mode is off, so that the line cannot draw over the screen (and DOS
+// is not busy).
 void tell_once(Driver& d) {
   if (capture.stopped == nullptr || capture.told || d.graphics.graphics_active != 0) return;
   capture.told = true;
@@ -186,16 +206,9 @@ void record_outcome(RealModeMemory& m, const CpuState& cpu, const Outputs& outpu
   for (uint8_t i = 0; i < outputs.count; ++i) put_record(m, outputs.list[i].at, outputs.list[i].bytes);
 }
 
-}  // namespace
-
-void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
+// The call's record, with the call run between what it is given and what it gives back.
+void record_call(Driver& d, CpuState& cpu, uint16_t gate) {
   RealModeMemory& m = d.platform.memory;
-  if (!capture.started) start(m);
-  if (capture.stopped != nullptr) {
-    d.execute_gate(cpu, gate);
-    tell_once(d);
-    return;
-  }
   const bool handshake = gate == kDriverEntryGate;
   const RecordLayout& op = record_layout(handshake ? 0 : gate);
   const uint8_t pushed = handshake ? 4 : op.bytes;
@@ -208,7 +221,23 @@ void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
   const Outputs outputs = handshake ? record_handshake_block(m, f) : record_inputs(m, op, f, scratch);
   d.execute_gate(cpu, gate);
   record_outcome(m, cpu, outputs);
-  if (gate == kLeaveGraphics) flush();
+}
+
+}  // namespace
+
+// The buffer is written at leave_graphics, and after any call that leaves it half full
+// or more, so that it seldom fills while DOS is busy; once recording has stopped, what
+// it still holds goes out at the next call.
+void capture_gate(Driver& d, CpuState& cpu, uint16_t gate) {
+  RealModeMemory& m = d.platform.memory;
+  if (!capture.started) start(m);
+  if (capture.stopped == nullptr) {
+    record_call(d, cpu, gate);
+  } else {
+    d.execute_gate(cpu, gate);
+  }
+  if (dos_busy(m)) return;
+  if (gate == kLeaveGraphics || capture.used >= buffer_bytes() / 2 || capture.stopped != nullptr) flush();
   tell_once(d);
 }
 

@@ -3,10 +3,11 @@
 // that also records every call that reaches it as a record of CAPTURE.BIN
 // (entry/capture_format.hpp) in a buffer of its own, a segment above the data
 // segment that the resident size includes. The buffer is written through DOS at
-// leave_graphics and whenever it fills, to the file PLANAR16_CAPTURE names in the
-// program's environment, or CAPTURE.BIN in the current folder; the file is opened and
-// closed around each write. When DOS cannot write it, capturing stops: the call goes
-// on unchanged, and once the driver's mode is off, one line says why.
+// leave_graphics, after a call that leaves it half full and when it fills (never while
+// DOS is busy), to the file PLANAR16_CAPTURE names in the program's environment, or
+// CAPTURE.BIN in the current folder; the file is opened and closed around each write.
+// When DOS cannot write it, capturing stops: the call goes on unchanged, and once the
+// driver's mode is off, one line says why.
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/platform/cpu.hpp"

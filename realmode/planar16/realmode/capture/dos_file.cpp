@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint16_t kCreate = 0x3C00, kOpenForWriting = 0x3D01, kClose = 0x3E00, kWrite = 0x4000;
 constexpr uint16_t kSeekToEnd = 0x4202, kSetVector = 0x2500, kGetVector = 0x3500, kGetPsp = 0x6200;
+constexpr uint16_t kGetInDos = 0x3400;
 
 struct DosCall {
   bool failed;
@@ -93,6 +94,15 @@ FileWrite write_file(const char* path, bool create, FarAddress from, uint16_t co
   }
   if (dos(kClose, handle, 0).failed && outcome == FileWrite::written) outcome = FileWrite::refused;
   return outcome;
+}
+
+FarAddress dos_busy_flags() {
+  uint16_t ax = kGetInDos, bx, es;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w[es]\n\tpopw %%es"
+               : "+a"(ax), "=b"(bx), [es] "=c"(es)
+               :
+               : "memory", "cc");
+  return {es, bx};
 }
 
 uint16_t program_segment() {

@@ -18,6 +18,10 @@ FileWrite write_file(const char* path, bool create, FarAddress from, uint16_t co
 // The program that runs: the segment of its PSP.
 uint16_t program_segment();
 
+// Where DOS keeps its InDOS flag, non-zero while DOS runs a function; the critical-error
+// flag is the byte before it (DOS 3.1 on).
+FarAddress dos_busy_flags();
+
 // The driver's own data segment (DS).
 uint16_t data_segment();
 
