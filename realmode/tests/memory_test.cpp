@@ -111,11 +111,11 @@ void measure(bool long_bands) {
   EXPECT_LE(room.resident_paragraphs, kMostResidentParagraphs);
 }
 
-TEST(ImageMemory, StackAndHeapStayWithinTheirRoomOverEveryScript) { measure(false); }
+TEST(ImageMemory, StackStaysWithinItsRoomOverEveryScriptAndTheImageWithinItsResidentLimit) { measure(false); }
 
 // With the out-of-contract bands, some minutes on Unicorn: run with
 // --gtest_also_run_disabled_tests.
-TEST(ImageMemory, DISABLED_StackAndHeapStayWithinTheirRoomWithTheLongBands) { measure(true); }
+TEST(ImageMemory, DISABLED_StackStaysWithinItsRoomWithTheLongBands) { measure(true); }
 
 }  // namespace
 }  // namespace planar16::image_test

@@ -14,6 +14,10 @@ using uint64_t = __UINT64_TYPE__;
 using size_t = __SIZE_TYPE__;
 using ptrdiff_t = __PTRDIFF_TYPE__;
 using uintptr_t = __UINTPTR_TYPE__;
+// As <cstddef> has it (the same definition, so native code may include both).
+#ifndef offsetof
+#define offsetof(t, d) __builtin_offsetof(t, d)
+#endif
 
 namespace planar16 {
 
