@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "planar16/host/call_capture.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/script.hpp"
 
@@ -201,6 +205,39 @@ TEST(CallCapture, EveryExampleReplaysToTheSameScreen) {
     EXPECT_EQ(replay.printed, original.printed);
     EXPECT_EQ(reported_outcomes(captured.str()), original.printed);
   }
+}
+
+// What depends on where DOS placed things: the handshake's result and table segment,
+// and the ScratchBuffer's segment wherever it is reported.
+std::string placed_aside(std::string script) {
+  static const std::array<std::regex, 4> kPlaced = {
+      std::regex("(driver_entry 0x[0-9A-F]{4}  # -> result=)[0-9]+"),
+      std::regex("((table|scratch)_segment=)[0-9]+"),
+      std::regex("(get_scratch_buffer  # -> result=)[0-9A-F]{4}"),
+      std::regex("(read_band [^#]*# -> offset=[0-9]+ segment=)[0-9]+"),
+  };
+  for (const std::regex& placed : kPlaced) script = std::regex_replace(script, placed, "$1N");
+  return script;
+}
+
+// The capturing image under DOS records what the native capture does: its CAPTURE.BIN
+// of examples/host_program.calls (made by PLAY.COM under DOSBox, dos/capture-test's
+// way, so a change of the file's layout must make it again) reads as the native capture
+// of the same calls, PLAY.COM's closing leave_graphics with them.
+TEST(CallCapture, TheImagesCaptureUnderDosReadsAsTheNativeCapture) {
+  std::ifstream file(fs::path(PLANAR16_EXAMPLES_DIR) / ".." / "tests" / "captures" / "host_program-capture.bin",
+                     std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::ostringstream under_dos;
+  runner::write_capture_script(bytes, under_dos);
+
+  std::ifstream example(fs::path(PLANAR16_EXAMPLES_DIR) / "host_program.calls");
+  std::stringstream calls;
+  calls << example.rdbuf() << "leave_graphics\n";
+  std::ostringstream native;
+  run_calls(calls, &native);
+  EXPECT_EQ(placed_aside(under_dos.str()), placed_aside(native.str()));
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ async function main() {
 
     // A capture of the capturing image under DOS, opened: the script `planar16 capture`
     // makes of it, in the editor and replayed.
-    const captured = path.join(__dirname, "host_program-capture.bin");
+    const captured = path.join(__dirname, "..", "..", "tests", "captures", "host_program-capture.bin");
     const capturedScript = path.join(work, "host_program-capture.calls");
     const converted = spawnSync(runnerPath, ["capture", captured, "-o", capturedScript], { encoding: "utf8" });
     assert.equal(converted.status, 0, converted.stderr);
