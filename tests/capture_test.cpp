@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "planar16/host/call_capture.hpp"
@@ -207,17 +206,27 @@ TEST(CallCapture, EveryExampleReplaysToTheSameScreen) {
   }
 }
 
+// The digits (or hexadecimal ones) after `key` in `line` as N.
+void mask_after(std::string& line, std::string_view key) {
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return;
+  const size_t from = at + key.size();
+  const size_t to = line.find_first_not_of("0123456789ABCDEF", from);
+  line = line.substr(0, from) + "N" + (to == std::string::npos ? std::string() : line.substr(to));
+}
+
 // What depends on where DOS placed things: the handshake's result and table segment,
 // and the ScratchBuffer's segment wherever it is reported.
-std::string placed_aside(std::string script) {
-  static const std::array<std::regex, 4> kPlaced = {
-      std::regex("(driver_entry 0x[0-9A-F]{4}  # -> result=)[0-9]+"),
-      std::regex("((table|scratch)_segment=)[0-9]+"),
-      std::regex("(get_scratch_buffer  # -> result=)[0-9A-F]{4}"),
-      std::regex("(read_band [^#]*# -> offset=[0-9]+ segment=)[0-9]+"),
-  };
-  for (const std::regex& placed : kPlaced) script = std::regex_replace(script, placed, "$1N");
-  return script;
+std::string placed_aside(const std::string& script) {
+  std::string masked;
+  for (std::string line : lines_of(script)) {
+    mask_after(line, "table_segment=");
+    mask_after(line, "scratch_segment=");
+    if (line.starts_with("driver_entry") || line.starts_with("get_scratch_buffer")) mask_after(line, "result=");
+    if (line.starts_with("read_band")) mask_after(line, " segment=");
+    masked += line + '\n';
+  }
+  return masked;
 }
 
 // The capturing image under DOS records what the native capture does: its CAPTURE.BIN
