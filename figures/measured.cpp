@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "data_use.hpp"
+#include "image_floors.hpp"
 #include "image_profile.hpp"
 #include "image_support.hpp"
 #include "planar16/entry/image.hpp"
@@ -35,7 +36,8 @@ std::string printed(const char* format, double value) {
 
 // 24 KB, 17.9 KB.
 std::string kilobytes(uint64_t bytes) {
-  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KB" : printed("%.1f KB", static_cast<double>(bytes) / 1024);
+  return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KB"
+                           : printed("%.1f KB", static_cast<double>(bytes) / 1024);
 }
 
 std::string millions(uint64_t n) { return printed("%.1f million", static_cast<double>(n) / 1e6); }
@@ -128,7 +130,8 @@ ElfFacts read_elf(const fs::path& path) {
         facts.absolutes[string_at(sections.at(table.sh_link), symbol.st_name)] = symbol.st_value;
       }
       if (symbol.st_shndx != text_index || symbol.st_name == 0 || type == STT_SECTION || type == STT_FILE) continue;
-      facts.routines.push_back({symbol.st_value, demangled(string_at(sections.at(table.sh_link), symbol.st_name).c_str())});
+      facts.routines.push_back(
+          {symbol.st_value, demangled(string_at(sections.at(table.sh_link), symbol.st_name).c_str())});
     }
   }
   // Of the names at one address, the last in this order counts.
@@ -139,7 +142,8 @@ ElfFacts read_elf(const fs::path& path) {
 }
 
 // The routines that ran most of `by_offset`'s instructions, as "`name` 45 %", most first.
-std::string where_they_go(const std::vector<Routine>& routines, const std::vector<uint64_t>& by_offset, uint64_t total) {
+std::string where_they_go(const std::vector<Routine>& routines, const std::vector<uint64_t>& by_offset,
+                          uint64_t total) {
   const std::vector<std::pair<uint64_t, std::string>> most = instructions_by_routine(routines, by_offset);
   std::string text;
   for (size_t i = 0; i < std::min<size_t>(most.size(), 3); ++i) {
@@ -155,7 +159,7 @@ struct ScriptFigures {
   fs::path script;
   bool in_contract = false;  // an example or an in-contract worst call
   CallCost costliest;
-  CallCost last;  // the call a worst-call script is about
+  CallCost last;      // the call a worst-call script is about
   std::string where;  // the routines of the costliest call
   DataUse use;
   std::string failure;
@@ -173,7 +177,8 @@ std::string stem(const ScriptFigures& s) { return code(s.script.stem().string())
 ScriptFigures run_on_image(const fs::path& script, const Driven& image, const std::vector<Routine>& routines) {
   ScriptFigures f;
   f.script = script;
-  f.in_contract = script.parent_path().filename() == "examples" || script.filename().string().starts_with("in_contract_");
+  f.in_contract =
+      script.parent_path().filename() == "examples" || script.filename().string().starts_with("in_contract_");
   uint64_t most = 0;
   std::vector<uint64_t> costliest;
   CallProfile keep_costliest;
@@ -184,8 +189,9 @@ ScriptFigures run_on_image(const fs::path& script, const Driven& image, const st
       costliest = by_offset;
     };
   }
-  const ScriptRun run = run_script(file_text(script), image, keep_costliest,
-                                   [&](host::Host& host) { f.use = data_use(host.pc().memory(), host.code_segment()); });
+  const ScriptRun run = run_script(file_text(script), image, keep_costliest, [&](host::Host& host) {
+    f.use = data_use(host.pc().memory(), host.code_segment());
+  });
   if (run.printed.starts_with("line ") || run.printed.find("\nline ") != std::string::npos) {
     f.failure = script.string() + ": " + run.printed.substr(run.printed.rfind("line "));
   }
@@ -214,7 +220,8 @@ std::vector<ScriptFigures> run_all(const std::vector<fs::path>& scripts, const D
       }
     }
   };
-  std::vector<std::thread> workers(std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), scripts.size())));
+  std::vector<std::thread> workers(
+      std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), scripts.size())));
   for (std::thread& w : workers) w = std::thread(work);
   for (std::thread& w : workers) w.join();
   if (error) std::rethrow_exception(error);
@@ -261,7 +268,8 @@ ImageFacts facts_of(const ImageFiles& files) {
 void add_capture_figures(Figures& figures, const ImageFacts& plain, const ImageFiles& capture_files) {
   const ImageFacts capture = facts_of(capture_files);
   const auto buffer = capture.elf.absolutes.find("__capture_paragraphs");
-  if (buffer == capture.elf.absolutes.end() || capture.resident_paragraphs < plain.resident_paragraphs + buffer->second ||
+  if (buffer == capture.elf.absolutes.end() ||
+      capture.resident_paragraphs < plain.resident_paragraphs + buffer->second ||
       capture.code_paragraphs < plain.code_paragraphs) {
     throw std::runtime_error(capture_files.image.string() + " is no capturing image of " + "the plain one");
   }
@@ -285,6 +293,7 @@ Figures measured_figures(const fs::path& source_dir, const ImageFiles& image_fil
   const ImageFacts image = facts_of(image_files);
   const ElfFacts& elf = image.elf;
 
+  const Driven driven = image_driven(image_files.image);
   // The out-of-contract worst calls, the longest to run, first.
   std::vector<fs::path> scripts;
   for (const char* folder : {"bench/worst_calls", "tests/fuzz_findings/script", "examples"}) {
@@ -293,7 +302,7 @@ Figures measured_figures(const fs::path& source_dir, const ImageFiles& image_fil
   }
   std::stable_partition(scripts.begin(), scripts.end(),
                         [](const fs::path& p) { return !p.filename().string().starts_with("in_contract_"); });
-  const std::vector<ScriptFigures> runs = run_all(scripts, image_driven(image_files.image), elf.routines);
+  const std::vector<ScriptFigures> runs = run_all(scripts, driven, elf.routines);
   for (const ScriptFigures& r : runs) {
     if (!r.failure.empty()) throw std::runtime_error(r.failure);
   }
@@ -334,13 +343,21 @@ Figures measured_figures(const fs::path& source_dir, const ImageFiles& image_fil
       {"image-stack-peak-script", stem(stack)},
       {"image-costliest-calls", calls_table("| call | script | instructions | where they go |\n|---|---|--:|---|\n",
                                             in_contract, &ScriptFigures::costliest, costliest_row)},
-      {"image-worst-calls", calls_table("| script | the worst call (its last) | instructions |\n|---|---|--:|\n", worst_calls,
-                                        &ScriptFigures::last, worst_call_row)},
-      {"image-out-of-contract-most", millions(costliest_out.last.instructions) + " instructions (" +
-                                         stem(costliest_out) + ")"},
+      {"image-worst-calls", calls_table("| script | the worst call (its last) | instructions |\n|---|---|--:|\n",
+                                        worst_calls, &ScriptFigures::last, worst_call_row)},
+      {"image-out-of-contract-most",
+       millions(costliest_out.last.instructions) + " instructions (" + stem(costliest_out) + ")"},
       {"native-image", with_commas(driver_image().bytes.size()) + " bytes"},
       {"native-image-paragraphs", paragraphs(driver_image().load_paragraphs)},
   };
+  const std::optional<FloorCount> lines = count_figures(driven, "line", false, line_pixels);
+  const std::optional<FloorCount> rectangles = count_figures(driven, "fill_rect", true, rect_floor);
+  if (!lines || !rectangles)
+    throw std::runtime_error("the image draws random lines or rectangles otherwise than the native driver");
+  figures.insert({{"image-line-pixel",
+                   printed("%.1f", static_cast<double>(lines->instructions) / static_cast<double>(lines->measure))},
+                  {"image-rectangle-floor", printed("%.2f", static_cast<double>(rectangles->instructions) /
+                                                                static_cast<double>(rectangles->measure))}});
   if (capture) add_capture_figures(figures, image, *capture);
   return figures;
 }

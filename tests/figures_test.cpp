@@ -49,7 +49,8 @@ TEST(FigureRegions, RejectsBrokenMarkersAndUnknownNames) {
       {"a\n<!-- figure size -->61,680 bytes\n", "line 2: a figure that is not closed"},
       {"a <!-- /figure -->\n", "line 1: a figure's close without its opening marker"},
       {"<!-- figure size --><!-- /figure --> <!-- /figure -->", "line 1: a figure's close without its opening marker"},
-      {"<!-- figure size -->\n<!-- figure table --><!-- /figure --><!-- /figure -->", "line 2: a figure within a figure"},
+      {"<!-- figure size -->\n<!-- figure table --><!-- /figure --><!-- /figure -->",
+       "line 2: a figure within a figure"},
       {"<!-- figure size\n-->x<!-- /figure -->", "line 1: a figure's opening marker without its \" -->\""},
       {"\n\n<!-- figure sise -->x<!-- /figure -->", "line 3: no figure is named \"sise\""},
   };

@@ -51,8 +51,8 @@ std::vector<Region> figure_regions(std::string_view markdown) {
     }
     if (close < open) fail_at(markdown, close, "a figure's close without its opening marker");
     const size_t name_begin = open + kOpen.size(), name_end = markdown.find(kOpenEnd, name_begin);
-    if (name_end == std::string_view::npos || markdown.substr(name_begin, name_end - name_begin).find('\n') !=
-                                                  std::string_view::npos) {
+    if (name_end == std::string_view::npos ||
+        markdown.substr(name_begin, name_end - name_begin).find('\n') != std::string_view::npos) {
       fail_at(markdown, open, "a figure's opening marker without its \" -->\"");
     }
     const size_t text_begin = name_end + kOpenEnd.size();
@@ -98,7 +98,8 @@ int update(const fs::path& source_dir, const Figures& figures, Mode mode, std::o
         continue;
       }
       for (size_t i = 0; i < found.size(); ++i) {
-        const std::string_view was = std::string_view(text).substr(found[i].text_begin, found[i].text_end - found[i].text_begin);
+        const std::string_view was =
+            std::string_view(text).substr(found[i].text_begin, found[i].text_end - found[i].text_begin);
         const std::string_view is =
             std::string_view(current).substr(wanted[i].text_begin, wanted[i].text_end - wanted[i].text_begin);
         if (was == is) continue;

@@ -24,8 +24,8 @@ class FiguresError : public std::runtime_error {
 
 struct Region {
   std::string name;
-  int line = 0;             // of the opening marker, from 1
-  size_t text_begin = 0;    // the region's text: between the two markers
+  int line = 0;           // of the opening marker, from 1
+  size_t text_begin = 0;  // the region's text: between the two markers
   size_t text_end = 0;
 };
 
