@@ -13,6 +13,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/mode/graphics_mode.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/unicorn/image_cpu.hpp"
 
@@ -76,6 +77,9 @@ TEST(Image, HeaderIsTheNativeOneButForTheJumpAndTheTable) {
     EXPECT_GE(entry, kGatesOffset);
     EXPECT_LT(entry, code_bytes);
   }
+  // The data segment's third word: the bytes of it the file holds, for loaders.
+  ASSERT_GE(image.size(), code_bytes + 6);
+  EXPECT_EQ(image.size(), code_bytes + word_at(image, code_bytes + 4));
 }
 
 TEST(Image, OperationsBeforeTheHandshakeOnlyReturn) {
@@ -292,6 +296,20 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   const DataUse use = data_use(m.pc().memory(), m.code_segment());
   std::printf("sample: stack %u of %u bytes\n", use.stack_used, use.stack_bytes);
   EXPECT_LT(use.stack_used, use.stack_bytes);
+}
+
+// A BIOS whose mode 5Fh is 640 x 480 in 256 colours: the image reads the adapter's
+// registers through its own IN and OUT and refuses the mode as the native driver does.
+TEST(Image, RefusesAModeThatIsNotTheDrivers) {
+  const std::vector<uint8_t> image = image_file();
+  OnImage m(image, facts_of(image).resident_paragraphs);
+  ASSERT_TRUE(m.host.handshake(kRequestColourCount).call.returned);
+  m.host.pc().bios().set_mode_5f(pc::kPackedMode5F);
+  const host::BuffersCall r = m.host.call_with_buffers("enter_graphics", 1);
+  ASSERT_TRUE(r.call.returned) << r.call.error;
+  EXPECT_EQ(r.status, kStatusWrongMode);
+  ASSERT_TRUE(m.host.call("leave_graphics", {}).returned);
+  EXPECT_EQ(m.host.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
 }
 
 }  // namespace
