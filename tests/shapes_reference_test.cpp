@@ -214,19 +214,19 @@ class ShapesReference : public ::testing::Test {
   void replay_model() {
     Driver& d = replay.driver();
     for (const ShapeCall& c : model.calls) {
-      switch (c.kind) {
-        case ShapeCall::kLine: line(d, c.a, c.b, c.c, c.d); break;
-        case ShapeCall::kFillRect: fill_rect(d, c.a, c.b, c.c, c.d); break;
-        case ShapeCall::kPlotOffset:
-          d.drawing.cp_x = c.a, d.drawing.cp_y = c.b;
-          prepare_plotting(d.video);
-          plot_offset(d, c.c, c.d);
-          break;
-        case ShapeCall::kDeviceSpan: rasterize_solid_line(d.video, c.a, c.b, c.c, c.b); break;
-        case ShapeCall::kDevicePixel: write_pixel(d.video, c.a, c.b); break;
-      }
-      flush_video_writes(d.video);
-      d.video.current_window = kNoWindow;
+      run_operation(d, [&] {
+        switch (c.kind) {
+          case ShapeCall::kLine: line(d, c.a, c.b, c.c, c.d); break;
+          case ShapeCall::kFillRect: fill_rect(d, c.a, c.b, c.c, c.d); break;
+          case ShapeCall::kPlotOffset:
+            d.drawing.cp_x = c.a, d.drawing.cp_y = c.b;
+            prepare_plotting(d.video);
+            plot_offset(d, c.c, c.d);
+            break;
+          case ShapeCall::kDeviceSpan: rasterize_solid_line(d.video, c.a, c.b, c.c, c.b); break;
+          case ShapeCall::kDevicePixel: write_pixel(d.video, c.a, c.b); break;
+        }
+      });
     }
   }
 };

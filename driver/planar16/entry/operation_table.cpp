@@ -11,6 +11,7 @@
 #include "planar16/state/colours.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/text/text.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {
@@ -136,11 +137,7 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
   if (gate >= kOperationCount) return false;
   const OperationGate& op = kOperationGates[gate];
   Frame f(platform.memory, cpu, op.bytes);
-  op.handler(*this, f);
-  flush_video_writes(video);
-  // The window an operation addressed is not kept for the next one (window_select is):
-  // a routine that trusted it without locating or selecting first would write nowhere.
-  video.current_window = kNoWindow;
+  run_operation(*this, [&] { op.handler(*this, f); });
   f.far_return();
   return true;
 }
