@@ -111,7 +111,7 @@ struct OperationGate {
   uint8_t bytes;
 };
 
-constexpr Array<OperationGate, kOperationCount> kOperationGates = [] {
+constexpr Array<OperationGate, kOperationCount> OperationGates = [] {
   Array<OperationGate, kOperationCount> gates{};
   for (size_t slot = 0; slot < gates.size(); ++slot) gates[slot] = {OperationTable[slot].handler, OperationTable[slot].bytes};
   return gates;
@@ -135,7 +135,7 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
     return true;
   }
   if (gate >= kOperationCount) return false;
-  const OperationGate& op = kOperationGates[gate];
+  const OperationGate& op = OperationGates[gate];
   Frame f(platform.memory, cpu, op.bytes);
   run_operation(*this, [&] { op.handler(*this, f); });
   f.far_return();
