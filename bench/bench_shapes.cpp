@@ -18,6 +18,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/state/colours.hpp"
 #include "planar16/state/drawing_state.hpp"

@@ -5,6 +5,7 @@
 #include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_handler.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/screen/screen.hpp"
 #include "planar16/shapes/shapes.hpp"
