@@ -83,7 +83,7 @@ program_crtc:
 
 crtc_values:
         db 0A3h, 7Fh, 80h, 83h, 88h, 92h   ; 00-05: horizontal total, display end, blanking, retrace
-        db 24h, 0FFh, 00h, 60h, 00h, 00h   ; 06-0B: vertical total, overflow, preset, max scan line, cursor
+        db 24h, 0FDh, 00h, 60h, 00h, 00h   ; 06-0B: vertical total, overflow, preset, max scan line, cursor
         db 00h, 00h, 00h, 00h              ; 0C-0F: start address, cursor location
         db 03h, 89h, 0FFh, 40h, 00h        ; 10-14: retrace start and end (protected again), display end, offset, underline
         db 00h, 25h, 0E3h                  ; 15-17: vertical blanking, mode control
@@ -134,6 +134,9 @@ install:
         int 21h
         mov dx, installed
         mov ah, 09h
+        int 21h
+        mov es, [2Ch]                   ; the environment is not needed resident
+        mov ah, 49h
         int 21h
         mov dx, (resident_end - $$ + 100h + 15) / 16
         mov ax, 3100h                   ; stay resident, exit status 0

@@ -81,8 +81,8 @@ struct pc {
   /* Adapter. */
   uint8_t planes[4][PLANE_BYTES];
   uint8_t latch[4];
-  uint8_t sequencer_index, graphics_index;
-  uint8_t sequencer[5], graphics[9];
+  uint8_t sequencer_index, graphics_index, crtc_index;
+  uint8_t sequencer[5], graphics[9], crtc[25];
   unsigned given_runs; /* the run callbacks the host gives */
   int runs[RUN_KINDS];
 };
@@ -175,6 +175,10 @@ static const uint8_t text_sequencer[5] = {0x03, 0x00, 0x03, 0x00, 0x02};
 static const uint8_t text_graphics[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
 static const uint8_t planar_sequencer[5] = {0x03, 0x01, 0x0F, 0x00, 0x06};
 static const uint8_t planar_graphics[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+/* The CRT controller as mode 5Fh leaves it: what enter_graphics reads of it is the row
+ * offset (13h: 128 bytes a row) and the last line (12h with bits 1 and 6 of 07h: 767). */
+static const uint8_t planar_crtc[25] = {0xA3, 0x7F, 0x80, 0x83, 0x88, 0x92, 0x24, 0xFD, 0x00, 0x60, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x03, 0x89, 0xFF, 0x40, 0x00, 0x00, 0x25, 0xE3, 0xFF};
 
 static void bios_get_video_mode(void *context, uint8_t *mode, uint8_t *columns, uint8_t *page) {
   struct pc *pc = context;
@@ -189,6 +193,7 @@ static void bios_set_video_mode(void *context, uint8_t mode) {
   if (pc->mode == 0x5F) {
     memcpy(pc->sequencer, planar_sequencer, sizeof pc->sequencer);
     memcpy(pc->graphics, planar_graphics, sizeof pc->graphics);
+    memcpy(pc->crtc, planar_crtc, sizeof pc->crtc);
     if ((mode & 0x80) == 0) memset(pc->planes, 0, sizeof pc->planes);
   } else if (pc->mode == 2 || pc->mode == 3) {
     memcpy(pc->sequencer, text_sequencer, sizeof pc->sequencer);
@@ -216,6 +221,8 @@ static void adapter_write_port(void *context, uint16_t port, uint8_t value) {
   if (port == 0x3C5 && pc->sequencer_index < 5) pc->sequencer[pc->sequencer_index] = value;
   if (port == 0x3CE) pc->graphics_index = value;
   if (port == 0x3CF && pc->graphics_index < 9) pc->graphics[pc->graphics_index] = value;
+  if (port == 0x3D4) pc->crtc_index = value;
+  if (port == 0x3D5 && pc->crtc_index < 25) pc->crtc[pc->crtc_index] = value;
 }
 
 static uint8_t adapter_read_port(void *context, uint16_t port) {
@@ -224,6 +231,8 @@ static uint8_t adapter_read_port(void *context, uint16_t port) {
   if (port == 0x3C5 && pc->sequencer_index < 5) return pc->sequencer[pc->sequencer_index];
   if (port == 0x3CE) return pc->graphics_index;
   if (port == 0x3CF && pc->graphics_index < 9) return pc->graphics[pc->graphics_index];
+  if (port == 0x3D4) return pc->crtc_index;
+  if (port == 0x3D5 && pc->crtc_index < 25) return pc->crtc[pc->crtc_index];
   return 0xFF;
 }
 

@@ -394,5 +394,49 @@ TEST_F(ScreenClear, WithoutTheScratchBufferTheModeIsOnButTheScreenStays) {
   EXPECT_EQ(d.graphics.graphics_active, 0);
 }
 
+// A BIOS whose mode 5Fh is another mode, or the driver's mode with one of the fields
+// the driver relies on changed: enter_graphics draws nothing and says so.
+struct ForeignMode {
+  const char* what;
+  pc::ModeRegisters registers;
+};
+
+pc::ModeRegisters planar_but(void (*change)(pc::ModeRegisters&)) {
+  pc::ModeRegisters r = pc::kPlanarMode5F;
+  change(r);
+  return r;
+}
+
+const ForeignMode kForeignModes[] = {
+    {"640 x 480 in 256 colours", pc::kPackedMode5F},
+    {"chain-4", planar_but([](pc::ModeRegisters& r) { r.sequencer[kSequencerMemoryMode] |= 0x08; })},
+    {"odd/even reads", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMode] |= 0x10; })},
+    {"odd/even chaining", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMiscellaneous] |= 0x02; })},
+    {"the 256-colour shift", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMode] |= 0x40; })},
+    {"text", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMiscellaneous] &= 0xFE; })},
+    {"100 bytes a row", planar_but([](pc::ModeRegisters& r) { r.crtc[kCrtcOffset] = 0x32; })},
+    {"600 lines", planar_but([](pc::ModeRegisters& r) { r.crtc[kCrtcVerticalDisplayEnd] = 0x57; })},
+    {"1024 lines", planar_but([](pc::ModeRegisters& r) { r.crtc[kCrtcOverflow] |= 0x02; })},
+};
+
+TEST_F(ScreenClear, AModeThatIsNotTheDriversIsRefusedAndNothingIsDrawn) {
+  for (const ForeignMode& mode : kForeignModes) {
+    SCOPED_TRACE(mode.what);
+    pc.bios().set_mode_5f(mode.registers);
+    pc.memory().fill({outputs, 0}, 16, kNotWrittenByte);
+    enter();
+    EXPECT_EQ(status(), kStatusWrongMode);
+    EXPECT_EQ(pc.bios().mode(), 0x5F);
+    EXPECT_EQ(d.graphics.graphics_active, 0xFF);
+    for (const uint32_t w : pc.adapter().words()) ASSERT_EQ(w, kAllSet);
+    leave_graphics(d);
+    EXPECT_EQ(pc.bios().mode(), pc::EmulatedVideoBios::kInitialMode);
+    EXPECT_EQ(d.graphics.scratch_start.segment, 0);
+  }
+  pc.bios().set_mode_5f(pc::kPlanarMode5F);
+  enter();
+  EXPECT_EQ(status(), 0);
+}
+
 }  // namespace
 }  // namespace planar16

@@ -48,6 +48,10 @@ TEST_F(PcBios, Mode5FLeavesTheAdapterAsABiosModeSetDoesAndClearsThePlanes) {
   };
   for (const Register& r : expected) EXPECT_EQ(adapter.graphics(r.index), r.value) << r.index;
   EXPECT_TRUE(memory_clear());
+  // 128 bytes a row; 768 lines: vertical display end 2FFh, bit 9 in bit 6 of the overflow.
+  EXPECT_EQ(adapter.crtc(kCrtcOffset), 0x40);
+  EXPECT_EQ(adapter.crtc(kCrtcVerticalDisplayEnd), 0xFF);
+  EXPECT_EQ(adapter.crtc(kCrtcOverflow) & 0x42, 0x40);
 
   const VideoModeInfo info = bios.get_video_mode();
   EXPECT_EQ(info.mode, 0x5F);

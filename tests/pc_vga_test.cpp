@@ -104,6 +104,16 @@ TEST_F(PcVga, PortsReadBackIndexAndIndexedRegister) {
   adapter.write_port(kGraphicsDataPort, 0x77);
   EXPECT_EQ(adapter.read_port(kGraphicsDataPort), 0xFF);
   EXPECT_EQ(adapter.read_port(0x3C0), 0xFF);
+
+  // The CRT controller keeps what is written, for the driver's check of the mode.
+  EXPECT_EQ(adapter.crtc(kCrtcOffset), kTextModeCrtc[kCrtcOffset]);
+  adapter.write_port(kCrtcIndexPort, kCrtcOffset);
+  adapter.write_port(kCrtcDataPort, 0x40);
+  EXPECT_EQ(adapter.read_port(kCrtcIndexPort), kCrtcOffset);
+  EXPECT_EQ(adapter.read_port(kCrtcDataPort), 0x40);
+  adapter.write_port(kCrtcIndexPort, kCrtcRegisterCount);
+  adapter.write_port(kCrtcDataPort, 0x12);
+  EXPECT_EQ(adapter.read_port(kCrtcDataPort), 0xFF);
 }
 
 // A register keeps only the bits a standard adapter implements (the values QEMU's VGA

@@ -81,7 +81,8 @@ typedef struct planar16_platform {
   void (*bios_set_cursor_position)(void *context, uint8_t page, uint8_t row, uint8_t column); /* 02h */
 
   /* The adapter: the sequencer (3C4h/3C5h) and graphics controller (3CEh/3CFh) ports,
-   * and bytes of the 64 KB windows at segments A000h and B000h, with VGA latches. */
+   * the CRT controller's (3D4h/3D5h, only read, to check the mode), and bytes of the
+   * 64 KB windows at segments A000h and B000h, with VGA latches. */
   void (*adapter_write_port)(void *context, uint16_t port, uint8_t value);
   uint8_t (*adapter_read_port)(void *context, uint16_t port);
   uint8_t (*adapter_read_window)(void *context, uint16_t segment, uint16_t offset);

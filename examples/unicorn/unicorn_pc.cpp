@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "planar16/entry/image.hpp"
-#include "planar16/host/gate_trap.hpp"
 
 namespace planar16::unicorn {
 namespace {
@@ -29,10 +28,8 @@ constexpr uint16_t kInvalidHandle = 6;
 // The host program and the native driver's image are plain memory: the driver reaches
 // the adapter through its platform, not through the processor's windows.
 UnicornPc::UnicornPc() : driver_(pc_.platform()), machine_(pc_, false) {
+  machine_.set_gates([this](CpuState& cpu, uint16_t gate) { run_gate(cpu, gate); });
   uc_hook hook = 0;
-  check(uc_hook_add(machine_.engine(), &hook, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(&on_invalid_instruction),
-                    this, 1, 0),
-        "uc_hook_add invalid instruction");
   check(uc_hook_add(machine_.engine(), &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0),
         "uc_hook_add interrupt");
 }
@@ -60,22 +57,14 @@ uint8_t UnicornPc::run_program(std::span<const uint8_t> program) {
   running_ = true;
   for (uint32_t runs = 0; running_; ++runs) {
     if (runs == kMostRuns) throw UnicornError("the program makes no end");
-    gate_ran_ = false;
     machine_.run(std::nullopt, kInstructionsPerRun);
     if (!running_) break;
-    if (!gate_ran_) {
+    if (!machine_.gate_ran()) {
       const CpuState stop = machine_.read_registers();
       throw UnicornError("the processor stopped at " + hex4(stop.cs) + ":" + hex4(stop.ip) + ": it ran too long");
     }
   }
   return exit_code_;
-}
-
-bool UnicornPc::on_invalid_instruction(uc_engine*, void* self) {
-  auto& pc = *static_cast<UnicornPc*>(self);
-  bool handled = false;
-  pc.machine_.guarded([&] { handled = pc.run_gate(); });
-  return handled;
 }
 
 void UnicornPc::on_interrupt(uc_engine*, uint32_t number, void* self) {
@@ -91,23 +80,14 @@ void UnicornPc::on_interrupt(uc_engine*, uint32_t number, void* self) {
   });
 }
 
-bool UnicornPc::run_gate() {
-  CpuState cpu = machine_.read_registers();
-  const std::optional<uint16_t> gate = host::gate_at(pc_.memory(), {cpu.cs, cpu.ip});
-  if (!gate) {
-    machine_.fail("invalid instruction at " + hex4(cpu.cs) + ":" + hex4(cpu.ip));
-    return false;
-  }
+void UnicornPc::run_gate(CpuState& cpu, uint16_t gate) {
   if (capture_) {
-    capture_->execute_gate(driver_, cpu, *gate);
+    capture_->execute_gate(driver_, cpu, gate);
   } else {
-    driver_.execute_gate(cpu, *gate);
+    driver_.execute_gate(cpu, gate);
   }
-  if (observer_) observer_(*gate, cpu);
-  machine_.write_registers(cpu);
+  if (observer_) observer_(gate, cpu);
   ++gates_run_;
-  gate_ran_ = true;
-  return true;
 }
 
 void UnicornPc::serve_dos() {

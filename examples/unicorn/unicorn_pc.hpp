@@ -7,12 +7,11 @@
 // The host program runs as a .COM program in a 64 KB DOS block. The shared machine
 // serves its int 21h memory calls (48h 49h 4Ah) and 09h from the same arena; the rest
 // are served here (3Dh 3Fh 3Eh for the one file PLANAR16.DRV, which holds the driver's
-// image, 4Ch, and int 20h). When Unicorn meets an invalid opcode, the
-// invalid-instruction hook checks that CS:IP is one of the image's gates, hands the
-// registers to the driver and writes back what it leaves (result, CS:IP and SP of the
-// far return), and the program resumes at the new CS:IP. Unicorn 2.0 ends the
-// emulation run once the hook returns, so the run loop starts it again there; newer
-// versions carry on by themselves, which the loop allows for too.
+// image, 4Ch, and int 20h). The machine runs the image's gates through the driver (it
+// writes back what the driver leaves: result, CS:IP and SP of the far return), and the
+// program resumes at the new CS:IP. Unicorn 2.0 ends the emulation run once a gate has
+// run, so the run loop starts it again there; newer versions carry on by themselves,
+// which the loop allows for too.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -56,10 +55,9 @@ class UnicornPc {
   uint32_t gates_run() const { return gates_run_; }
 
  private:
-  static bool on_invalid_instruction(uc_engine* uc, void* self);
   static void on_interrupt(uc_engine* uc, uint32_t number, void* self);
 
-  bool run_gate();
+  void run_gate(CpuState& cpu, uint16_t gate);
   void serve_dos();
   void open_file(CpuState& cpu);
   void read_file(CpuState& cpu);
@@ -74,7 +72,6 @@ class UnicornPc {
   uint16_t program_segment_ = 0;
   uint32_t gates_run_ = 0;
   bool running_ = false;
-  bool gate_ran_ = false;  // in the current emulation run
   uint8_t exit_code_ = 0;
   bool file_open_ = false;
   size_t file_position_ = 0;

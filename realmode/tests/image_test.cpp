@@ -1,18 +1,21 @@
 // The real-mode image against the native driver: its header, the handshake with
 // blocks of every size, and drawing calls whose planes and results must equal the
-// native driver's, with every access of the image checked by the machine.
+// native driver's, made by the host harness with every call checked by the machine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
-#include "image_machine.hpp"
+#include "data_use.hpp"
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/mode/graphics_mode.hpp"
 #include "planar16/shapes/shapes.hpp"
+#include "planar16/unicorn/image_cpu.hpp"
 
 namespace planar16::image_test {
 namespace {
@@ -36,6 +39,23 @@ Facts facts_of(const std::vector<uint8_t>& b) {
 
 uint16_t file_paragraphs(const std::vector<uint8_t>& b) { return static_cast<uint16_t>((b.size() + 15) / 16); }
 
+// The image loaded by the host harness into a DOS block of `block_paragraphs` (at
+// least the file's size), its calls run on Unicorn's x86 and checked by the machine.
+struct OnImage {
+  OnImage(const std::vector<uint8_t>& image, uint16_t block_paragraphs) : host(options(image, block_paragraphs)) {}
+
+  host::HostOptions options(const std::vector<uint8_t>& image, uint16_t block_paragraphs) {
+    host::HostOptions o;
+    o.driver_block_paragraphs = block_paragraphs;
+    o.image = std::make_shared<const DriverImage>(host::image_from_file(image));
+    o.processor = unicorn::image_processor(&cpu);
+    return o;
+  }
+
+  unicorn::ImageCpu* cpu = nullptr;
+  host::Host host;
+};
+
 TEST(Image, HeaderIsTheNativeOneButForTheJumpAndTheTable) {
   const std::vector<uint8_t> image = image_file();
   const std::vector<uint8_t>& native = driver_image().bytes;
@@ -57,33 +77,34 @@ TEST(Image, HeaderIsTheNativeOneButForTheJumpAndTheTable) {
     EXPECT_GE(entry, kGatesOffset);
     EXPECT_LT(entry, code_bytes);
   }
+  // The data segment's third word: the bytes of it the file holds, for loaders.
+  ASSERT_GE(image.size(), code_bytes + 6);
+  EXPECT_EQ(image.size(), code_bytes + word_at(image, code_bytes + 4));
 }
 
 TEST(Image, OperationsBeforeTheHandshakeOnlyReturn) {
   const std::vector<uint8_t> image = image_file();
-  ImageMachine m(image, file_paragraphs(image));  // nothing past the file is the image's yet
+  OnImage m(image, file_paragraphs(image));  // nothing past the file is the image's yet
   for (int slot : {find_operation("enter_graphics"), find_operation("line"), find_operation("get_colour")}) {
     const std::vector<uint16_t> words(OperationTable[slot].bytes / 2, 0);
-    const ImageCall r = m.call(slot, words);
+    const host::CallResult r = m.host.call(slot, words);
     EXPECT_TRUE(r.returned) << r.error;
     EXPECT_EQ(r.bytes_removed, OperationTable[slot].bytes);
   }
-  for (const std::string& v : m.violations()) ADD_FAILURE() << v;
-  EXPECT_TRUE(m.pc().dos().displayed_text().empty());
+  EXPECT_TRUE(m.host.pc().dos().displayed_text().empty());
 }
 
 // A 16-bit host may keep values in the upper halves of EAX and EDX: a call gives back
 // its result in AX and DX alone (every call the machine makes checks the upper halves).
 TEST(Image, KeepsTheUpperHalvesOfEaxAndEdx) {
   const std::vector<uint8_t> image = image_file();
-  ImageMachine m(image, facts_of(image).resident_paragraphs);
-  std::array<uint16_t, 5> block{};
-  ASSERT_TRUE(m.handshake(kRequestColourCount, block).returned);
-  m.enter_with(0xABCD0000, 0x12340000);
-  const ImageCall r = m.call(find_operation("get_colour"), {});
+  OnImage m(image, facts_of(image).resident_paragraphs);
+  ASSERT_TRUE(m.host.handshake(kRequestColourCount).call.returned);
+  m.cpu->enter_with({.eax = 0xABCD0000, .edx = 0x12340000});
+  const host::CallResult r = m.host.call("get_colour", {});
   ASSERT_TRUE(r.returned) << r.error;
-  EXPECT_EQ(r.eax, 0xABCD000Fu);
-  EXPECT_EQ(r.edx, 0x12340000u);
+  EXPECT_EQ(m.cpu->eax(), 0xABCD000Fu);
+  EXPECT_EQ(m.cpu->edx(), 0x12340000u);
 }
 
 struct HandshakeCase {
@@ -103,14 +124,14 @@ TEST_P(Handshake, KeepsItsBlockAsTheHostAskedAndNeverWritesPastIt) {
   const std::vector<uint8_t> image = image_file();
   const uint16_t resident = facts_of(image).resident_paragraphs;
   const auto block = static_cast<uint16_t>(c.block_extra < 0 ? file_paragraphs(image) : resident + c.block_extra);
-  ImageMachine m(image, block);
+  OnImage m(image, block);
   if (!c.room_after) {
-    ASSERT_TRUE(m.pc().dos().allocate_memory(0x100).ok());  // right after the image's block
+    ASSERT_TRUE(m.host.pc().dos().allocate_memory(0x100).ok());  // right after the image's block
   }
-  std::array<uint16_t, 5> words{};
-  m.enter_with(0xABCD5A5A, 0x12340000);  // a refusal must not leave the host's AX
-  const ImageCall r = m.handshake(c.request, words);
-  for (const std::string& v : m.violations()) ADD_FAILURE() << v;
+  m.cpu->enter_with({.eax = 0xABCD5A5A, .edx = 0x12340000});  // a refusal must not leave the host's AX
+  const host::Handshake h = m.host.handshake(c.request);
+  const host::CallResult& r = h.call;
+  const std::array<uint16_t, 5>& words = h.block;
   ASSERT_TRUE(r.returned) << r.error;
   EXPECT_EQ(r.bytes_removed, 4);
   const bool counted = c.request == kRequestColourCount || c.request == kRequestColourCountAndNotice;
@@ -118,19 +139,19 @@ TEST_P(Handshake, KeepsItsBlockAsTheHostAskedAndNeverWritesPastIt) {
     EXPECT_EQ(r.cpu.ax, resident);
     EXPECT_EQ(words[0], kInterfaceCode);
     EXPECT_EQ(words[1], kOperationTableOffset);
-    EXPECT_EQ(words[2], m.code_segment());
+    EXPECT_EQ(words[2], m.host.code_segment());
     EXPECT_EQ(words[4], counted ? kColourCount : 0xFFFF);
   } else {
-    EXPECT_EQ(r.eax, 0xABCD0000u);
+    EXPECT_EQ(m.cpu->eax(), 0xABCD0000u);
     EXPECT_EQ(words[0], 0xFFFF) << "a refused handshake leaves the InterfaceBlock as it was";
     EXPECT_EQ(words[4], 0xFFFF);
   }
-  const std::string& shown = m.pc().dos().displayed_text();
+  const std::string& shown = m.host.pc().dos().displayed_text();
   EXPECT_EQ(shown.find("loaded") != std::string::npos, c.succeeds && c.notice) << shown;
   EXPECT_EQ(shown.find("not enough memory") != std::string::npos, !c.succeeds && c.notice) << shown;
   uint16_t size_after = 0;
-  for (const pc::BlockInfo& b : m.pc().dos().blocks()) {
-    if (b.mcb + 1 == m.code_segment()) size_after = b.size;
+  for (const pc::BlockInfo& b : m.host.pc().dos().blocks()) {
+    if (b.mcb + 1 == m.host.code_segment()) size_after = b.size;
   }
   const auto expected = static_cast<uint16_t>(c.block_after_extra < -1 ? block : resident + c.block_after_extra);
   EXPECT_EQ(size_after, expected);
@@ -164,20 +185,18 @@ struct CallOutcome {
   std::string error;
 };
 
-// One sample of every kind of figure, the same calls on either machine.
-template <class Machine>
-std::vector<CallOutcome> draw_sample(Machine& m) {
+// One sample of every kind of figure, the same calls on either driver (with `image`
+// given, on the image, whose counts it prints when asked).
+std::vector<CallOutcome> draw_sample(host::Host& m, const unicorn::ImageCpu* image) {
   std::vector<CallOutcome> out;
   auto run = [&](std::string_view name, std::vector<uint16_t> words) {
     const int slot = find_operation(name);
-    const auto r = m.call(slot, words);
+    const host::CallResult r = m.call(slot, words);
     out.push_back({std::string(name), r.returned, r.bytes_removed, r.cpu.ax, r.cpu.dx, r.error});
-    if constexpr (std::is_same_v<Machine, ImageMachine>) {
-      if (std::getenv("PLANAR16_SHOW_COUNTS")) {
-        const DataUse use = data_use(m.pc().memory(), m.code_segment());
-        std::printf("%-20s %10llu instructions, stack %5u so far\n", std::string(name).c_str(),
-                    static_cast<unsigned long long>(r.instructions), use.stack_used);
-      }
+    if (image != nullptr && std::getenv("PLANAR16_SHOW_COUNTS")) {
+      const DataUse use = data_use(m.pc().memory(), m.code_segment());
+      std::printf("%-20s %10llu instructions, stack %5u so far\n", std::string(name).c_str(),
+                  static_cast<unsigned long long>(image->instructions()), use.stack_used);
     }
   };
   auto far = [&](std::vector<uint8_t> bytes) {
@@ -190,10 +209,12 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
     return w;
   };
   auto text = [](std::string_view s, bool counted) {
-    std::vector<uint8_t> b;
-    if (counted) b.push_back(static_cast<uint8_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    if (!counted) b.push_back(0);
+    std::vector<uint8_t> b(s.begin(), s.end());
+    if (counted) {
+      b.insert(b.begin(), static_cast<uint8_t>(s.size()));
+    } else {
+      b.push_back(0);
+    }
     return b;
   };
   m.begin_call();
@@ -248,12 +269,12 @@ std::vector<CallOutcome> draw_sample(Machine& m) {
 
 TEST(Image, DrawsWhatTheNativeDriverDraws) {
   const std::vector<uint8_t> image = image_file();
-  ImageMachine m(image, facts_of(image).resident_paragraphs);
-  std::array<uint16_t, 5> block{};
-  ASSERT_TRUE(m.handshake(kRequestColourCount, block).returned);
+  OnImage on_image(image, facts_of(image).resident_paragraphs);
+  host::Host& m = on_image.host;
+  ASSERT_TRUE(m.handshake(kRequestColourCount).call.returned);
   host::LoadedHost native;
-  const std::vector<CallOutcome> got = draw_sample(m);
-  const std::vector<CallOutcome> want = draw_sample(native);
+  const std::vector<CallOutcome> got = draw_sample(m, on_image.cpu);
+  const std::vector<CallOutcome> want = draw_sample(native, nullptr);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_TRUE(got[i].returned) << got[i].name << ": " << got[i].error;
@@ -268,7 +289,6 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
       EXPECT_EQ(got[i].ax & 0xFF, want[i].ax & 0xFF) << got[i].name;
     }
   }
-  for (const std::string& v : m.violations()) ADD_FAILURE() << v;
   const auto a = m.pc().adapter().words(), b = native.pc().adapter().words();
   size_t differ = 0;
   for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
@@ -276,6 +296,20 @@ TEST(Image, DrawsWhatTheNativeDriverDraws) {
   const DataUse use = data_use(m.pc().memory(), m.code_segment());
   std::printf("sample: stack %u of %u bytes\n", use.stack_used, use.stack_bytes);
   EXPECT_LT(use.stack_used, use.stack_bytes);
+}
+
+// A BIOS whose mode 5Fh is 640 x 480 in 256 colours: the image reads the adapter's
+// registers through its own IN and OUT and refuses the mode as the native driver does.
+TEST(Image, RefusesAModeThatIsNotTheDrivers) {
+  const std::vector<uint8_t> image = image_file();
+  OnImage m(image, facts_of(image).resident_paragraphs);
+  ASSERT_TRUE(m.host.handshake(kRequestColourCount).call.returned);
+  m.host.pc().bios().set_mode_5f(pc::kPackedMode5F);
+  const host::BuffersCall r = m.host.call_with_buffers("enter_graphics", 1);
+  ASSERT_TRUE(r.call.returned) << r.call.error;
+  EXPECT_EQ(r.status, kStatusWrongMode);
+  ASSERT_TRUE(m.host.call("leave_graphics", {}).returned);
+  EXPECT_EQ(m.host.pc().bios().mode(), pc::EmulatedVideoBios::kInitialMode);
 }
 
 }  // namespace

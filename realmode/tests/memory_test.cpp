@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "image_machine.hpp"
+#include "data_use.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/runner.hpp"
@@ -42,11 +42,7 @@ ScriptUse run_on_image(const fs::path& script, std::shared_ptr<const DriverImage
   host::HostOptions options;
   options.image = std::move(image);
   unicorn::ImageCpu* cpu = nullptr;
-  options.processor = [&cpu](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-    auto made = std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-    cpu = made.get();
-    return made;
-  };
+  options.processor = unicorn::image_processor(&cpu);
   host::Host host(std::move(options));
   std::ostringstream out;
   runner::Executor executor(host, kRequestColourCount, out, runner::dropped_files());

@@ -27,9 +27,7 @@ struct HandMade {
     image->load_paragraphs = static_cast<uint16_t>((image->bytes.size() + 15) / 16);
     host::HostOptions o;
     o.image = image;
-    o.processor = [limit](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-      return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates), limit);
-    };
+    o.processor = unicorn::image_processor(nullptr, limit);
     return o;
   }
 
@@ -44,8 +42,11 @@ struct HandMade {
   host::Host host;
 };
 
+// A real BIOS need not keep BP nor the upper halves of the registers, nor does the
+// PC's: code that does not keep them itself gives the host back what the BIOS left.
 TEST(ImageCpu, PortsWindowsAndTheBiosAreThePcs) {
   HandMade m({
+      0x06,                          // push es
       0xB8, 0x5F, 0x00,              // mov ax, 005Fh
       0xCD, 0x10,                    // int 10h: mode 5Fh, the windows at A000h
       0xBA, 0xCE, 0x03,              // mov dx, 3CEh
@@ -56,10 +57,11 @@ TEST(ImageCpu, PortsWindowsAndTheBiosAreThePcs) {
       0x26, 0xC6, 0x06, 0x34, 0x12, 0xFF,  // mov byte [es:1234h], FFh
       0xB4, 0x0F,                    // mov ah, 0Fh
       0xCD, 0x10,                    // int 10h: AL = mode
+      0x07,                          // pop es
       kRetf,
   });
   const host::CallResult r = m.call();
-  ASSERT_TRUE(r.returned) << r.error;
+  EXPECT_EQ(r.error, "the call did not keep the upper half of EAX (ABCD0000h on entry, B1050000h on return)");
   const pc::EmulatedAdapter& adapter = m.host.pc().adapter();
   EXPECT_EQ(adapter.graphics(8), 0x0F);
   for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(adapter.plane_byte(plane, 0x1234), 0x0F) << plane;
@@ -72,12 +74,14 @@ TEST(ImageCpu, PortsWindowsAndTheBiosAreThePcs) {
 // at FFFF:0010 reads address 0, and a write at FFFF:(host × 16 + 30h) lands 20h bytes
 // into the host's block, which DOS has given out.
 TEST(ImageCpu, AddressesPastOneMegabyteWrapToTheBottom) {
-  constexpr uint16_t kStoreOperand = kCodeAt + 9;
+  constexpr uint16_t kStoreOperand = kCodeAt + 10;
   HandMade m({
+      0x1E,              // push ds
       0xB8, 0xFF, 0xFF,  // mov ax, FFFFh
       0x8E, 0xD8,        // mov ds, ax
       0xA0, 0x10, 0x00,  // mov al, [0010h]
       0xA2, 0x00, 0x00,  // mov [host × 16 + 30h], al (set below)
+      0x1F,              // pop ds
       kRetf,
   });
   pc::Memory& memory = m.host.pc().memory();
@@ -92,9 +96,11 @@ TEST(ImageCpu, AddressesPastOneMegabyteWrapToTheBottom) {
 
 TEST(ImageCpu, DosMemoryComesFromThePcsArena) {
   HandMade m({
+      0x53,              // push bx
       0xB4, 0x48,        // mov ah, 48h
       0xBB, 0x10, 0x00,  // mov bx, 10h
       0xCD, 0x21,        // int 21h
+      0x5B,              // pop bx
       kRetf,
   });
   const host::CallResult r = m.call();
@@ -145,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
               "the image wrote 2 bytes at ", kCodeAt + 6},
         // xor ax, ax; mov es, ax; mov byte [es:400h], 1: inside ES, but in the BIOS's data
         Fault{"write_outside_dos_memory", {0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xC6, 0x06, 0x00, 0x04, 0x01, kRetf},
-              "the image wrote 1 bytes at 00400h, outside the memory DOS has given out", kCodeAt + 4},
+              "the image wrote 1 bytes at 00400h, outside the host's block, the driver's blocks and the video windows", kCodeAt + 4},
         Fault{"ud2_with_a_code", {0xB8, 0x07, 0x00, 0x0F, 0x0B}, "the image stopped itself (ud2, AX=0007)",
               kCodeAt + 3},
         Fault{"unknown_interrupt", {0xCD, 0x33, kRetf}, "interrupt 33h (int 33h or an exception),",
@@ -155,6 +161,37 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"endless_loop", {0xEB, 0xFE}, "the call ran more than 1000 instructions,", kCodeAt},
         Fault{"invalid_instruction", {0x0F, 0xFF, 0x00, 0x00}, "invalid instruction", kCodeAt}),
     [](const testing::TestParamInfo<Fault>& i) { return std::string(i.param.what); });
+
+// The host keeps values in every register the call takes no parameter from, in both
+// halves; a call that returns with one changed has broken the calling convention.
+struct Broken {
+  const char* what;
+  Code code;
+  std::string error;
+};
+
+class KeptRegisters : public testing::TestWithParam<Broken> {};
+
+TEST_P(KeptRegisters, AChangedOneEndsTheCall) {
+  const Broken& b = GetParam();
+  HandMade m(b.code);
+  EXPECT_EQ(m.call().error, b.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, KeptRegisters,
+    testing::Values(
+        Broken{"si", {0xBE, 0x01, 0x00, kRetf}, "the call did not keep ESI (3333D0D0h on entry, 33330001h on return)"},
+        // xor edx, edx: DX carries a result, its upper half does not
+        Broken{"upper_half_of_edx", {0x66, 0x31, 0xD2, kRetf},
+               "the call did not keep the upper half of EDX (12340000h on entry, 00000000h on return)"},
+        // xor ebp, ebp
+        Broken{"ebp", {0x66, 0x31, 0xED, kRetf}, "the call did not keep EBP (5555F0F0h on entry, 00000000h on return)"},
+        // xor ax, ax; mov fs, ax
+        Broken{"fs", {0x31, 0xC0, 0x8E, 0xE0, kRetf}, "the call did not keep FS (1234h on entry, 0000h on return)"},
+        Broken{"direction_flag", {0xFC, kRetf},
+               "the call did not keep the direction flag (00000400h on entry, 00000000h on return)"}),
+    [](const testing::TestParamInfo<Broken>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace planar16::image_test

@@ -158,11 +158,7 @@ TEST(Image, FreeParagraphsAreLeftOnceTheBlockHasItsResidentSize) {
     EXPECT_EQ(without_resident_size(image), without_resident_size(native)) << free;
     for (const Driven& driven : {kNative, the_image()}) {
       host::HostOptions options{.free_paragraphs = free, .image = driven.image};
-      if (driven.on_unicorn) {
-        options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-          return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-        };
-      }
+      if (driven.on_unicorn) options.processor = unicorn::image_processor();
       host::Host host(options);
       ASSERT_NE(host.handshake(kRequestColourCount).call.word(), 0) << free;
       EXPECT_EQ(host.pc().dos().largest_free(), free) << (driven.on_unicorn ? "the image" : "native");

@@ -87,11 +87,7 @@ inline ScriptRun run_script(const std::string& script, const Driven& driven, con
   unicorn::ImageCpu* cpu = nullptr;
   if (driven.on_unicorn) {
     options.image = driven.image;
-    options.processor = [&cpu](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-      auto made = std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-      cpu = made.get();
-      return made;
-    };
+    options.processor = unicorn::image_processor(&cpu);
   }
   ScriptRun run;
   host::Host host(std::move(options));

@@ -12,6 +12,43 @@ constexpr uint8_t kGraphicsVideoMode = 0x5F;  // 1024 × 768, 16 colours; top bi
 constexpr uint8_t kActive = 0xFF;
 constexpr uint8_t kStatusOk = 0;
 
+// One field of an adapter register as the mode set must leave it for the driver's
+// addressing to hold.
+struct RegisterField {
+  uint16_t index_port;
+  uint8_t index;
+  uint8_t mask;
+  uint8_t value;
+};
+
+// The vertical display end's bits 8 and 9 are bits 1 and 6 of the overflow register.
+constexpr uint8_t overflow_bits_of(uint16_t line) {
+  return static_cast<uint8_t>(((line >> 8) & 1) << 1 | ((line >> 9) & 1) << 6);
+}
+constexpr uint16_t kLastLine = kScreenHeight - 1;
+constexpr uint8_t kDisplayEndOverflowBits = overflow_bits_of(0x3FF);  // 42h
+
+// The 1024 × 768 16-colour planar layout: planes, not chain-4; the 16-colour shift (no
+// odd/even reads, no interleave, no 256-colour shift); graphics without odd/even
+// chaining, with the 128 KB map the driver has just opened; 128 bytes a row (offset
+// 40h words); 768 lines. The rest is the BIOS's (some adapters, DOSBox's among them,
+// read the memory mode's odd/even bit as 0 in their planar modes).
+constexpr RegisterField PlanarModeFields[] = {
+    {kSequencerIndexPort, kSequencerMemoryMode, 0x08, 0x00},
+    {kGraphicsIndexPort, kGraphicsMode, 0x70, 0x00},
+    {kGraphicsIndexPort, kGraphicsMiscellaneous, 0x0F, 0x01},
+    {kCrtcIndexPort, kCrtcOffset, 0xFF, kBytesPerRow / 2},
+    {kCrtcIndexPort, kCrtcVerticalDisplayEnd, 0xFF, kLastLine & 0xFF},
+    {kCrtcIndexPort, kCrtcOverflow, kDisplayEndOverflowBits, overflow_bits_of(kLastLine)},
+};
+static_assert(PlanarModeFields[3].value == 0x40 && overflow_bits_of(0x2FF) == 0x40);
+static_assert([] {
+  for (const RegisterField& f : PlanarModeFields) {
+    if ((f.value & ~f.mask) != 0) return false;
+  }
+  return true;
+}());
+
 // Larger than any real-mode memory: DOS refuses it and reports the largest free block.
 constexpr uint16_t kProbeParagraphs = 0xFF00;
 
@@ -81,13 +118,26 @@ void clear_screen(Driver& d) {
   normal_reset(d.video);
 }
 
-// Returns false when the ScratchBuffer could not be had, and the screen stays as the
-// mode set left it.
+// Whether the adapter is in the layout the driver draws on: a BIOS may give mode 5Fh
+// another meaning.
+bool in_planar_mode(FrameBuffer& fb) {
+  for (const RegisterField& f : PlanarModeFields) {
+    if ((read_register(fb, f.index_port, f.index) & f.mask) != f.value) return false;
+  }
+  return true;
+}
+
+// Returns false when the mode set gave another mode (status kStatusWrongMode) or the
+// ScratchBuffer could not be had; the screen then stays as the mode set left it.
 bool switch_to_graphics(Driver& d, WordOut scratch_segment_out, ByteOut status_out) {
   d.graphics.graphics_active = kActive;
   save_video_mode(d);
   d.platform.bios.set_video_mode(kGraphicsVideoMode);
   map_both_windows(d.video);
+  if (!in_planar_mode(d.video)) {
+    write_status(d, status_out, kStatusWrongMode);
+    return false;
+  }
   if (!acquire_scratch(d, scratch_segment_out, status_out)) return false;
   clear_screen(d);
   return true;
@@ -138,8 +188,8 @@ uint16_t acquire_buffers(Driver& d, WordOut scratch_segment_out, uint16_t max_sc
 }
 
 // The mode switch sets the status again, so a missing ScaleTable is reported as 0 when
-// the ScratchBuffer is there; without the ScratchBuffer the mode is on but the screen
-// is not cleared and the status holds DOS's error.
+// the ScratchBuffer is there; without the ScratchBuffer, or in a mode that is not the
+// driver's, the mode is on but the screen is not cleared and the status says why.
 uint16_t enter_graphics(Driver& d, WordOut scratch_segment_out, uint16_t max_scale, ByteOut status_out) {
   acquire_buffers(d, scratch_segment_out, max_scale, status_out);
   if (d.graphics.graphics_active == kActive) {

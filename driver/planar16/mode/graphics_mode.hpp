@@ -11,6 +11,12 @@ struct Driver;
 inline constexpr uint16_t kScratchParagraphs = 0x400;  // 16 KB
 inline constexpr uint16_t kScratchMiddleOffset = 0x2000;
 
+// The status enter_graphics writes when the BIOS's mode 5Fh is not the 1024 × 768
+// 16-colour planar mode (the adapter's registers say another layout): not a DOS error
+// code, which are all below it. Nothing is drawn; the mode stays as the BIOS set it,
+// graphics_active FFh, so that leave_graphics restores the display.
+inline constexpr uint8_t kStatusWrongMode = 0x80;
+
 struct GraphicsModeState {
   uint8_t graphics_active = 0;   // FFh while the driver's mode is on
   uint8_t saved_video_mode = 2;

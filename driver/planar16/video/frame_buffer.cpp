@@ -33,11 +33,13 @@ void write_graphics(FrameBuffer& fb, uint8_t index, uint8_t value) {
   fb.adapter.write_port(kGraphicsDataPort, value);
 }
 
-uint8_t read_graphics(FrameBuffer& fb, uint8_t index) {
+uint8_t read_register(FrameBuffer& fb, uint16_t index_port, uint8_t index) {
   flush_video_writes(fb);
-  fb.adapter.write_port(kGraphicsIndexPort, index);
-  return fb.adapter.read_port(kGraphicsDataPort);
+  fb.adapter.write_port(index_port, index);
+  return fb.adapter.read_port(static_cast<uint16_t>(index_port + 1));
 }
+
+uint8_t read_graphics(FrameBuffer& fb, uint8_t index) { return read_register(fb, kGraphicsIndexPort, index); }
 
 void map_both_windows(FrameBuffer& fb) {
   const uint8_t misc = read_graphics(fb, kGraphicsMiscellaneous);

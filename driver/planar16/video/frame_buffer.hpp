@@ -80,6 +80,8 @@ struct PixelAddress {
 void write_sequencer(FrameBuffer& fb, uint8_t index, uint8_t value);
 void write_graphics(FrameBuffer& fb, uint8_t index, uint8_t value);
 uint8_t read_graphics(FrameBuffer& fb, uint8_t index);
+// A register behind an index/data port pair (the data port follows the index port).
+uint8_t read_register(FrameBuffer& fb, uint16_t index_port, uint8_t index);
 
 // Maps video memory at A000h–BFFFh, so that both windows answer; the other bits of the
 // miscellaneous register stay as the mode set left them.

@@ -97,6 +97,10 @@ void EmulatedAdapter::write_port(uint16_t port, uint8_t value) {
     case planar16::kSequencerDataPort: write_sequencer(value); break;
     case planar16::kGraphicsIndexPort: graphics_index_ = value; break;
     case planar16::kGraphicsDataPort: write_graphics(value); break;
+    case planar16::kCrtcIndexPort: crtc_index_ = value; break;
+    case planar16::kCrtcDataPort:
+      if (crtc_index_ < kCrtcRegisterCount) crtc_[crtc_index_] = value;
+      break;
     default: break;
   }
 }
@@ -107,6 +111,8 @@ uint8_t EmulatedAdapter::read_port(uint16_t port) {
     case planar16::kSequencerDataPort: return sequencer(sequencer_index_);
     case planar16::kGraphicsIndexPort: return graphics_index_;
     case planar16::kGraphicsDataPort: return graphics(graphics_index_);
+    case planar16::kCrtcIndexPort: return crtc_index_;
+    case planar16::kCrtcDataPort: return crtc(crtc_index_);
     default: return 0xFF;
   }
 }
@@ -512,6 +518,10 @@ uint8_t EmulatedAdapter::sequencer(int index) const {
 
 uint8_t EmulatedAdapter::graphics(int index) const {
   return index >= 0 && index < kGraphicsRegisters ? graphics_[index] : 0xFF;
+}
+
+uint8_t EmulatedAdapter::crtc(int index) const {
+  return index >= 0 && index < kCrtcRegisterCount ? crtc_[static_cast<size_t>(index)] : 0xFF;
 }
 
 }  // namespace planar16::pc

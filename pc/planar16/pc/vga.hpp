@@ -11,11 +11,12 @@
 // of one load and one store per address. ReferenceAdapter (vga_reference.hpp) holds the
 // plain form of every step that this algebra must agree with.
 //
-// Not emulated: the attribute controller, CRT controller and DAC (nothing is
-// displayed), the sequencer's chain-4 and odd/even addressing (memory is always
-// addressed as planes, so the text modes' character memory is not modelled), and
-// extended registers. At construction the registers hold the 80-column text mode's
-// values (memory map B800h) and the planes are 0.
+// The CRT controller's registers (ports 3D4h/3D5h) are kept as written and read back,
+// for the driver's check of the mode; nothing is displayed from them. Not emulated:
+// the attribute controller and DAC, the sequencer's chain-4 and odd/even addressing
+// (memory is always addressed as planes, so the text modes' character memory is not
+// modelled), and extended registers. At construction the registers hold the
+// 80-column text mode's values (memory map B800h) and the planes are 0.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,10 +28,15 @@ namespace planar16::pc {
 
 using SequencerValues = std::array<uint8_t, kSequencerRegisterCount>;
 using GraphicsValues = std::array<uint8_t, kGraphicsRegisterCount>;
+using CrtcValues = std::array<uint8_t, kCrtcRegisterCount>;
 
 // The sequencer (0-4) and graphics controller (0-8) values of the 80-column text mode.
 inline constexpr SequencerValues kTextModeSequencer = {0x03, 0x00, 0x03, 0x00, 0x02};
 inline constexpr GraphicsValues kTextModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
+// Its CRT controller values (0-18h): 80 × 25 characters of 9 × 16, 400 lines.
+inline constexpr CrtcValues kTextModeCrtc = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
+                                             0x4F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                             0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
 
 // The bits each register implements, as a standard adapter has them: the others are
 // dropped when written and read back as 0.
@@ -47,7 +53,7 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
 
   EmulatedAdapter();
 
-  // Ports other than the two index/data pairs read FFh and ignore writes; so do
+  // Ports other than the three index/data pairs read FFh and ignore writes; so do
   // register indices past the last register.
   void write_port(uint16_t port, uint8_t value) override;
   uint8_t read_port(uint16_t port) override;
@@ -82,6 +88,7 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
 
   uint8_t sequencer(int index) const;  // FFh past the last register
   uint8_t graphics(int index) const;   // FFh past the last register
+  uint8_t crtc(int index) const;       // FFh past the last register
   uint32_t latch() const { return latch_; }
 
  private:
@@ -146,8 +153,10 @@ class EmulatedAdapter final : public planar16::VideoAdapter {
   uint32_t latch_ = 0;
   uint8_t sequencer_index_ = 0;
   uint8_t graphics_index_ = 0;
+  uint8_t crtc_index_ = 0;
   std::array<uint8_t, kSequencerRegisters> sequencer_ = kTextModeSequencer;
   std::array<uint8_t, kGraphicsRegisters> graphics_ = kTextModeGraphics;
+  CrtcValues crtc_ = kTextModeCrtc;
 
   // Derived from the registers; 32-bit values hold one byte per plane.
   uint32_t map_mask_ = 0;

@@ -6,11 +6,7 @@ namespace {
 
 constexpr uint8_t kKeepMemory = 0x80;
 
-// Mode 5Fh: planar, all planes enabled, write and read mode 0, no rotation, replace,
-// no set/reset, bit mask FFh, colour don't care 0Fh, memory map A000h 64 KB
-// (memory map select 01) with the graphics mode bit.
-constexpr SequencerValues kGraphicsModeSequencer = {0x03, 0x01, 0x0F, 0x00, 0x06};
-constexpr GraphicsValues kGraphicsModeGraphics = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+constexpr ModeRegisters kTextMode = {kTextModeSequencer, kTextModeGraphics, kTextModeCrtc};
 
 // Text columns (AH of 0Fh) of the standard modes; 80 for the rest.
 uint8_t columns_of(uint8_t mode) {
@@ -37,10 +33,10 @@ void EmulatedVideoBios::set_video_mode(uint8_t mode) {
   page_ = 0;
   cursors_.fill({});
   if (mode_ == kGraphicsMode) {
-    program_registers(kGraphicsModeSequencer, kGraphicsModeGraphics);
+    program_registers(mode_5f_);
     if ((mode & kKeepMemory) == 0) adapter_.clear_planes();
   } else if (mode_ == 2 || mode_ == 3) {
-    program_registers(kTextModeSequencer, kTextModeGraphics);
+    program_registers(kTextMode);
   }
 }
 
@@ -56,24 +52,17 @@ CursorPosition EmulatedVideoBios::cursor_position(uint8_t page) const {
   return page < kPages ? cursors_[page] : CursorPosition{};
 }
 
-void EmulatedVideoBios::program_registers(std::span<const uint8_t> sequencer,
-                                          std::span<const uint8_t> graphics) {
-  for (size_t i = 0; i < sequencer.size(); ++i) {
-    write_sequencer(static_cast<uint8_t>(i), sequencer[i]);
-  }
-  for (size_t i = 0; i < graphics.size(); ++i) {
-    write_graphics(static_cast<uint8_t>(i), graphics[i]);
-  }
+void EmulatedVideoBios::program_registers(const ModeRegisters& registers) {
+  write_indexed(planar16::kSequencerIndexPort, registers.sequencer);
+  write_indexed(planar16::kGraphicsIndexPort, registers.graphics);
+  write_indexed(planar16::kCrtcIndexPort, registers.crtc);
 }
 
-void EmulatedVideoBios::write_sequencer(uint8_t index, uint8_t value) {
-  adapter_.write_port(planar16::kSequencerIndexPort, index);
-  adapter_.write_port(planar16::kSequencerDataPort, value);
-}
-
-void EmulatedVideoBios::write_graphics(uint8_t index, uint8_t value) {
-  adapter_.write_port(planar16::kGraphicsIndexPort, index);
-  adapter_.write_port(planar16::kGraphicsDataPort, value);
+void EmulatedVideoBios::write_indexed(uint16_t index_port, std::span<const uint8_t> values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    adapter_.write_port(index_port, static_cast<uint8_t>(i));
+    adapter_.write_port(static_cast<uint16_t>(index_port + 1), values[i]);
+  }
 }
 
 }  // namespace planar16::pc

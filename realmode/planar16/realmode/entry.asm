@@ -163,9 +163,11 @@ common_entry:
         ret 2
 
 ; The data segment's first bytes: where the stack lies, for tools that check it (the
-; static data ends at its bottom).
+; static data ends at its bottom); then the bytes of the data segment the file holds,
+; so that a loader can tell a whole file from a cut one (its length is the code
+; segment's bytes plus these).
         section .stats progbits alloc write noexec align=2
-        dw __stack_bottom, __stack_top
+        dw __stack_bottom, __stack_top, __bss_start
 
 ; The host's registers while an operation runs, at the H_ offsets that layout.inc
 ; writes from the C++ HostRegisters.

@@ -297,9 +297,7 @@ bool load_image(const std::string& path, host::HostOptions& host_options, std::o
     return false;
   }
 #if PLANAR16_IMAGES
-  host_options.processor = [](pc::EmulatedPc& pc, pc::FarCallCpu::GateHandler gates) {
-    return std::make_unique<unicorn::ImageCpu>(pc, std::move(gates));
-  };
+  host_options.processor = unicorn::image_processor();
 #endif
   return true;
 }
