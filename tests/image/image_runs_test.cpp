@@ -30,8 +30,8 @@ struct OverTheBound {
   uint64_t most;
 };
 constexpr OverTheBound OverTheBoundCalls[] = {
-    {"in_contract_stroke_text", 5'600'000},
-    {"in_contract_stroke_text_scale_4", 5'700'000},
+    {"in_contract_stroke_text", 4'600'000},
+    {"in_contract_stroke_text_scale_4", 4'700'000},
     {"in_contract_thick_line_diagonal_band", 10'500'000},
     {"in_contract_thick_line_diagonal_band_screen_clip", 13'000'000},
     {"in_contract_thick_line_widest_45_degrees_screen_clip", 30'500'000},
@@ -46,7 +46,8 @@ uint64_t most_instructions(std::string_view script) {
 
 // In contract, every call keeps to its bound.
 enum class Contract { in, out };
-void expect_same_run(const std::string& script, const std::string& what, Contract contract, uint64_t most = kMostInstructions) {
+void expect_same_run(const std::string& script, const std::string& what, Contract contract,
+                     uint64_t most = kMostInstructions) {
   const ScriptRun native = run_script(script, kNative);
   const ScriptRun image = run_script(script, the_image());
   for (const CallCost& call : contract == Contract::in ? image.calls : std::vector<CallCost>{}) {

@@ -241,7 +241,8 @@ ScreenWalk screen_walk(const LineWalk& walk, int16_t row_step) {
           static_cast<int16_t>(walk.diagonal),
           row_step,
           0,
-          static_cast<int8_t>(walk.minor_step)};
+          static_cast<int8_t>(walk.minor_step),
+          static_cast<uint16_t>(walk.straight / 2)};  // the minor magnitude: a move each
 }
 
 void solid_x_major(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
@@ -278,7 +279,7 @@ void draw_diagonal(FrameBuffer& fb, int16_t xa, int16_t ya, int16_t xb, int16_t 
     swap(xa, xb);
     swap(ya, yb);
   }
-  solid_walk<true>(fb, {0, static_cast<uint16_t>(yb - ya), 1, 0, 0, kBytesPerRow, 0, x_step}, xa, ya);
+  solid_walk<true>(fb, {0, static_cast<uint16_t>(yb - ya), 1, 0, 0, kBytesPerRow, 0, x_step, 0}, xa, ya);
   if (yb == kFirstWindowBRow - 1) {
     forget_window(fb);
     select_window_b(fb);

@@ -5,8 +5,9 @@
 //
 // The byte operations are all an adapter must provide. The run operations are the same
 // byte accesses in a fixed order, offered as one call so that an adapter can do a
-// whole run in a tight loop; their default bodies are the plain byte loops, and an
-// adapter that overrides them must keep exactly that behaviour.
+// whole run in a tight loop; their default bodies are the plain byte loops (the walks
+// hand theirs to masked_write_list in batches), and an adapter that overrides them must
+// keep exactly that behaviour.
 #include "planar16/base/array.hpp"
 #include "planar16/base/span.hpp"
 #include "planar16/base/types.hpp"
@@ -38,7 +39,7 @@ struct SpanBytes {
 // hand: its byte and bit, the steps left, the decision value and its increments (on the
 // screen all within 16 bits), and the offset's move a row (+128 or −128). A step taken
 // with the value positive moves the minor coordinate and adds `diagonal`; any other
-// adds `straight`.
+// adds `straight`. A row of a walk on the screen has at most 128 bytes.
 struct ScreenWalk {
   uint16_t offset;
   uint16_t steps;
@@ -47,12 +48,13 @@ struct ScreenWalk {
   int16_t diagonal;
   int16_t row_step;
   uint8_t mask;
-  int8_t aside;  // a steep walk's move aside: +1 right, −1 left
+  int8_t aside;    // a steep walk's move aside: +1 right, −1 left
+  uint16_t moves;  // a flat walk's row steps among its steps left
 
   bool minor_moves() {
-    const bool moves = decision > 0;
-    decision = static_cast<int16_t>(decision + (moves ? diagonal : straight));
-    return moves;
+    const bool moving = decision > 0;
+    decision = static_cast<int16_t>(decision + (moving ? diagonal : straight));
+    return moving;
   }
   void step_right() {
     mask = static_cast<uint8_t>(mask >> 1);
@@ -111,11 +113,13 @@ class VideoAdapter {
     }
   }
   // The walks write each pixel, or each byte of a flat walk's row with the joint bits
-  // of its pixels there, as a read, then a write, at its offset. Each stops after `rows`
-  // row steps, the pixel at hand not yet written, and returns true, or writes the last
-  // pixel when no steps are left first and returns false.
+  // of its pixels there, as a read, then a write, at its offset. Each goes on until it
+  // has taken `rows` row steps, when it returns true with the pixel at hand not yet
+  // written, or has no steps left, when it writes that last pixel and returns false
+  // (the first when both).
   //
-  // A steep walk: one pixel a row, the minor coordinate moving aside.
+  // A steep walk: one pixel a row, every step a row step, the minor coordinate moving
+  // aside.
   // The walk goes in a local: a write to the batch could otherwise be taken to change it.
   virtual bool masked_write_steep_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
     ScreenWalk walk = at;
@@ -151,45 +155,75 @@ class VideoAdapter {
       }
     }
   }
-  // A flat walk, left to right, the row moving with the minor coordinate.
-  virtual bool masked_write_flat_walk(uint16_t segment, ScreenWalk& at, uint16_t rows) {
-    if (rows == 0) return true;
-    ScreenWalk walk = at;
+  // A flat walk, left to right, the row moving with the minor coordinate. It goes a row
+  // at a time: every row but the last ends with a row step, so within a row only the
+  // rule decides where it ends, and the batch's room is looked at once a row. The walk's
+  // values go in locals of full registers: a write to the batch could otherwise be taken
+  // to change them, and byte registers would cost moves between them.
+  virtual bool masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
+    constexpr unsigned kMostRowWrites = 128;
+    static_assert(kWalkBatch >= kMostRowWrites);
     Array<MaskedWrite, kWalkBatch> batch;
-    unsigned joint = 0;  // the bits of the pixels at hand in their byte and row
-    for (;;) {
-      // At most one write a step, and one for the last pixel.
-      const uint32_t n = walk.steps < kWalkBatch - 1 ? walk.steps : kWalkBatch - 1;
-      MaskedWrite* next = batch.data();
-      for (uint32_t i = 0; i < n; ++i) {
-        joint |= walk.mask;
-        if (walk.minor_moves()) {
-          *next++ = {walk.offset, static_cast<uint8_t>(joint)};
-          joint = 0;
-          walk.step_right();
-          walk.offset = static_cast<uint16_t>(walk.offset + walk.row_step);
-          if (--rows == 0) {
-            walk.steps = static_cast<uint16_t>(walk.steps - i - 1);
-            masked_write_list(segment, {batch.data(), static_cast<size_t>(next - batch.data())});
-            at = walk;
-            return true;
-          }
-        } else {
-          if (walk.mask == 0x01) {
-            *next++ = {walk.offset, static_cast<uint8_t>(joint)};
-            joint = 0;
-          }
-          walk.step_right();
-        }
-      }
-      walk.steps = static_cast<uint16_t>(walk.steps - n);
-      if (walk.steps == 0) *next++ = {walk.offset, static_cast<uint8_t>(joint | walk.mask)};
+    MaskedWrite* next = batch.data();
+    const auto room = [&](unsigned writes) {
+      if (static_cast<unsigned>(batch.data() + kWalkBatch - next) >= writes) return;
       masked_write_list(segment, {batch.data(), static_cast<size_t>(next - batch.data())});
-      if (walk.steps == 0) {
-        at = walk;
-        return false;
+      next = batch.data();
+    };
+    unsigned offset = walk.offset, mask = walk.mask, joint = 0;
+    int decision = walk.decision;
+    const int straight = walk.straight, diagonal = walk.diagonal, row_step = walk.row_step;
+    const auto column = [&] { return (offset & 127) * 8 + static_cast<unsigned>(__builtin_clz(mask)) - 24; };
+    // The next pixel of the row; the byte's write when it leaves the byte.
+    const auto step_along_row = [&] {
+      if (mask == 0x01) {
+        *next++ = {static_cast<uint16_t>(offset), static_cast<uint8_t>(joint)};
+        joint = 0;
+        mask = 0x80;
+        offset = static_cast<uint16_t>(offset + 1);
+      } else {
+        mask >>= 1;
       }
+    };
+    const unsigned first_column = column();
+    const bool stopped = rows <= walk.moves;
+    const unsigned row_steps = stopped ? rows : walk.moves;
+    for (unsigned r = 0; r < row_steps; ++r) {
+      room(kMostRowWrites);
+      for (;;) {  // the row's pixels up to the one where the value is positive
+        joint |= mask;
+        if (decision > 0) break;
+        decision += straight;
+        step_along_row();
+      }
+      decision += diagonal;
+      *next++ = {static_cast<uint16_t>(offset), static_cast<uint8_t>(joint)};
+      joint = 0;
+      mask >>= 1;
+      if (mask == 0) {
+        mask = 0x80;
+        offset = static_cast<uint16_t>(offset + 1);
+      }
+      offset = static_cast<uint16_t>(offset + row_step);
     }
+    walk.steps = static_cast<uint16_t>(walk.steps - (column() - first_column));
+    walk.moves = static_cast<uint16_t>(walk.moves - row_steps);
+    if (!stopped) {
+      // The last row, from the pixel at hand to the walk's end.
+      room(kMostRowWrites);
+      for (unsigned n = walk.steps; n > 0; --n) {
+        joint |= mask;
+        decision += straight;
+        step_along_row();
+      }
+      *next++ = {static_cast<uint16_t>(offset), static_cast<uint8_t>(joint | mask)};
+      walk.steps = 0;
+    }
+    masked_write_list(segment, {batch.data(), static_cast<size_t>(next - batch.data())});
+    walk.offset = static_cast<uint16_t>(offset);
+    walk.mask = static_cast<uint8_t>(mask);
+    walk.decision = static_cast<int16_t>(decision);
+    return stopped;
   }
   // For i = 0 .. count − 1: write `data` at offset + i (mod 65536), without reading.
   virtual void write_run(uint16_t segment, uint16_t offset, uint32_t count, uint8_t data) {

@@ -224,8 +224,9 @@ struct RowLoop {
   uint16_t rows;
   uint8_t first, whole_byte, last, has_first, has_last;
 };
-static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 && __builtin_offsetof(RowLoop, first) == 6 &&
-              __builtin_offsetof(RowLoop, whole_byte) == 7 && __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
+static_assert(__builtin_offsetof(RowLoop, stride) == 2 && __builtin_offsetof(RowLoop, rows) == 4 &&
+              __builtin_offsetof(RowLoop, first) == 6 && __builtin_offsetof(RowLoop, whole_byte) == 7 &&
+              __builtin_offsetof(RowLoop, last) == 8 && __builtin_offsetof(RowLoop, has_first) == 9 &&
               __builtin_offsetof(RowLoop, has_last) == 10);
 
 #define PLANAR16_ROWS(op)                                                                      \
@@ -323,18 +324,22 @@ void PortAdapter::move_run(uint16_t from_segment, uint16_t from_offset, uint16_t
 
 // The walks with the window in ES, the walk's values in its block that SI points to,
 // the offset in DI, the mask in AL, the decision value in DX and the steps to take in
-// CX. A latch-loading read is CMP with the byte, which changes no register.
+// CX. A latch-loading read is a CMP with the byte (which changes no register) or a
+// MOV into AH.
 static_assert(__builtin_offsetof(ScreenWalk, offset) == 0 && __builtin_offsetof(ScreenWalk, steps) == 2 &&
               __builtin_offsetof(ScreenWalk, decision) == 4 && __builtin_offsetof(ScreenWalk, straight) == 6 &&
               __builtin_offsetof(ScreenWalk, diagonal) == 8 && __builtin_offsetof(ScreenWalk, row_step) == 10 &&
-              __builtin_offsetof(ScreenWalk, mask) == 12 && __builtin_offsetof(ScreenWalk, aside) == 13);
+              __builtin_offsetof(ScreenWalk, mask) == 12 && __builtin_offsetof(ScreenWalk, aside) == 13 &&
+              __builtin_offsetof(ScreenWalk, moves) == 14);
 
-// Seven instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
-// into the offset.
+// Six instructions a pixel, eight where it moves aside: ROR/ROL carries the bit out
+// into the offset. The row step (in BX) is an LEA, which keeps the flags of the last
+// addition to the decision value for the next JG.
 #define PLANAR16_STEEP_WALK(turn, carry)                                                       \
-  "1:\n\tcmpb %%al, %%es:(%%di)\n\tmovb %%al, %%es:(%%di)\n\taddw 10(%%si), %%di\n"        \
-  "\ttestw %%dx, %%dx\n\tjg 2f\n\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 3f\n"                \
-  "2:\n\taddw 8(%%si), %%dx\n\t" turn " $1, %%al\n\t" carry " $0, %%di\n\tloop 1b\n"       \
+  "\ttestw %%dx, %%dx\n"                                                                       \
+  "1:\n\tmovb %%es:(%%di), %%ah\n\tmovb %%al, %%es:(%%di)\n\tleaw (%%bx,%%di), %%di\n"       \
+  "\tjg 2f\n\taddw 6(%%si), %%dx\n\tloop 1b\n\tjmp 3f\n"                                      \
+  "2:\n\t" turn " $1, %%al\n\t" carry " $0, %%di\n\taddw 8(%%si), %%dx\n\tloop 1b\n"       \
   "3:\n"
 
 bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
@@ -343,15 +348,20 @@ bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, ui
   walk.steps = static_cast<uint16_t>(walk.steps - cx);
   uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask;
   if (cx > 0) {
+    // No register is left for the segment: ES is kept in memory, without a push, so
+    // that the stack offsets of the memory operands hold.
+    uint16_t saved_es;
     if (walk.aside > 0) {
-      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rorb", "adcw") "\tpopw %%es"
-                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
-                   : [seg] "r"(segment), "S"(&walk)
+      asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_STEEP_WALK("rorb", "adcw")
+                   "\tmovw %[saved], %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                   : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                    : "memory", "cc");
     } else {
-      asm volatile("pushw %%es\n\tmovw %w[seg], %%es\n" PLANAR16_STEEP_WALK("rolb", "sbbw") "\tpopw %%es"
-                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax)
-                   : [seg] "r"(segment), "S"(&walk)
+      asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_STEEP_WALK("rolb", "sbbw")
+                   "\tmovw %[saved], %%es"
+                   : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                   : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                    : "memory", "cc");
     }
   }
@@ -363,38 +373,78 @@ bool PortAdapter::masked_write_steep_walk(uint16_t segment, ScreenWalk& walk, ui
   return false;
 }
 
-// Seven instructions a pixel within a byte; a byte's write, or the row's step, AH the
-// joint bits. The row steps left are in BX; the walk stops when they run out, CX then
-// the steps not taken.
-#define PLANAR16_FLAT_WALK                                                                     \
-  "1:\n\torb %%al, %%ah\n\ttestw %%dx, %%dx\n\tjg 3f\n"                                       \
-  "\taddw 6(%%si), %%dx\n\trorb $1, %%al\n\tjc 2f\n\tloop 1b\n\tjmp 5f\n"                    \
-  "2:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\txorb %%ah, %%ah\n\tincw %%di\n"  \
-  "\tloop 1b\n\tjmp 5f\n"                                                                    \
-  "3:\n\taddw 8(%%si), %%dx\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n"            \
-  "\txorb %%ah, %%ah\n\trorb $1, %%al\n\tadcw $0, %%di\n\taddw 10(%%si), %%di\n"              \
-  "\tdecw %%bx\n\tjz 4f\n\tloop 1b\n\tjmp 5f\n"                                              \
-  "4:\n\tdecw %%cx\n"                                                                         \
+// A flat walk a row at a time, CX rows, with the decision value less one in DX, so that
+// "the value is positive" is its sign clear, which ROR leaves as it is; the row step in
+// BX, AH the joint bits. Five instructions a pixel within a row and byte, nine for the
+// row's write and step; a row of one pixel takes nine in all.
+#define PLANAR16_FLAT_ROWS                                                                     \
+  "\ttestw %%dx, %%dx\n"                                                                       \
+  "1:\n\tmovb %%al, %%ah\n\tjns 3f\n"                                                          \
+  "2:\n\trorb $1, %%al\n\tjc 4f\n\torb %%al, %%ah\n\taddw 6(%%si), %%dx\n\tjs 2b\n"           \
+  "3:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\trorb $1, %%al\n\tadcw $0, %%di\n"  \
+  "\tleaw (%%bx,%%di), %%di\n\taddw 8(%%si), %%dx\n\tloop 1b\n\tjmp 5f\n"                       \
+  "4:\n\tcmpb %%ah, %%es:(%%di)\n\tmovb %%ah, %%es:(%%di)\n\tincw %%di\n\tmovb %%al, %%ah\n"    \
+  "\taddw 6(%%si), %%dx\n\tjs 2b\n\tjmp 3b\n"                                                  \
   "5:\n"
 
+namespace {
+
+// The column of a pixel from its byte's offset and bit.
+unsigned column_of(uint16_t offset, uint8_t mask) {
+  return (offset & 127u) * 8 + static_cast<unsigned>(__builtin_clz(mask)) - 24;
+}
+
+// The pixels of a row from the one with bit `mask` to the n-th after it, as a span's
+// bytes: the joint bits of a flat walk's last row in each of its bytes.
+SpanBytes row_from(uint8_t mask, unsigned n) {
+  SpanBytes span;
+  span.whole_byte = 0xFF;
+  const unsigned k = static_cast<unsigned>(__builtin_clz(mask)) - 24, last = k + n;
+  if (last <= 7) {
+    span.has_first = true;
+    span.first = static_cast<uint8_t>((0xFFu >> k) & (0xFFu << (7 - last)));
+    return span;
+  }
+  unsigned from = 0;
+  if (k != 0) {
+    span.has_first = true;
+    span.first = static_cast<uint8_t>(0xFFu >> k);
+    from = 8;
+  }
+  const unsigned rest = last - from + 1;
+  span.whole = static_cast<uint16_t>(rest / 8);
+  span.has_last = rest % 8 != 0;
+  span.last = static_cast<uint8_t>(0xFFu << (8 - rest % 8));
+  return span;
+}
+
+}  // namespace
+
 bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
-  if (rows == 0) return true;
-  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision), ax = walk.mask, cx = walk.steps, bx = rows;
+  const bool stopped = rows <= walk.moves;
+  uint16_t cx = stopped ? rows : walk.moves;
+  const unsigned first_column = column_of(walk.offset, walk.mask);
+  walk.moves = static_cast<uint16_t>(walk.moves - cx);
+  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision - 1), ax = walk.mask;
   if (cx > 0) {
     // No register is left for the segment: ES is kept in memory, without a push, so
-    // that the operands' stack offsets hold.
+    // that the stack offsets of the memory operands hold.
     uint16_t saved_es;
-    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_WALK "\tmovw %[saved], %%es"
-                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), "+b"(bx), [saved] "=m"(saved_es)
-                 : [seg] "m"(segment), "S"(&walk)
+    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_ROWS "\tmovw %[saved], %%es"
+                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                 : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                  : "memory", "cc");
   }
-  walk.steps = cx;
   walk.offset = di;
-  walk.decision = static_cast<int16_t>(dx);
+  walk.decision = static_cast<int16_t>(dx + 1);
   walk.mask = static_cast<uint8_t>(ax);
-  if (bx == 0) return true;  // joint is empty after a row step
-  write_memory_after_read(segment, walk.offset, static_cast<uint8_t>((ax >> 8) | ax));
+  walk.steps = static_cast<uint16_t>(walk.steps - (column_of(walk.offset, walk.mask) - first_column));
+  if (stopped) return true;
+  // The last row, from the pixel at hand to the walk's end; its value steps as the
+  // walk's would.
+  masked_write_rows(segment, walk.offset, 0, 1, row_from(walk.mask, walk.steps));
+  walk.decision = static_cast<int16_t>(walk.decision + walk.steps * walk.straight);
+  walk.steps = 0;
   return false;
 }
 
