@@ -42,10 +42,10 @@ struct Setting {
 };
 
 std::ostream& operator<<(std::ostream& os, const Setting& s) {
-  static constexpr const char* kModes[] = {"or", "xor", "highlight"};
+  static constexpr const char* Modes[] = {"or", "xor", "highlight"};
   return os << "scale " << s.scale << " clip " << s.xmin << "," << s.ymin << " " << s.xmax << "," << s.ymax
             << " origin " << s.origin_x << "," << s.origin_y << " colour " << s.colour << " "
-            << kModes[static_cast<int>(s.mode)] << " cp " << s.cp_x << "," << s.cp_y;
+            << Modes[static_cast<int>(s.mode)] << " cp " << s.cp_x << "," << s.cp_y;
 }
 
 struct Call {
@@ -72,8 +72,8 @@ class ShapesReference : public ::testing::Test {
   // The same drawing state on both PCs and in the model; both screens cleared.
   void set(const Setting& s) {
     for (host::Host* h : {&real, &replay}) {
-      static constexpr const char* kModeOps[] = {"normal_mode", "xor_mode", "highlight_mode"};
-      call(*h, kModeOps[static_cast<int>(s.mode)], {});
+      static constexpr const char* ModeOps[] = {"normal_mode", "xor_mode", "highlight_mode"};
+      call(*h, ModeOps[static_cast<int>(s.mode)], {});
       call(*h, "set_colour", {s.colour});
       call(*h, "set_scale", {s.scale});
       call(*h, "set_clip", {s.xmin, s.ymin, s.xmax, s.ymax});

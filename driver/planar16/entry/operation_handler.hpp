@@ -122,16 +122,16 @@ struct Signature<R (*)(D&, Args...)> {
   template <auto F, size_t... I>
   static void call(Driver& d, Frame& f, IndexSequence<I...>) {
     // The frame word at which each parameter starts.
-    [[maybe_unused]] constexpr Array<int, sizeof...(Args) + 1> at = [] {
+    [[maybe_unused]] constexpr Array<int, sizeof...(Args) + 1> FirstWords = [] {
       Array<int, sizeof...(Args) + 1> w{};
       [[maybe_unused]] int next = 0, n = 0;
       ((w[n++] = next, next += Arg<Args>::kWords), ...);
       return w;
     }();
     if constexpr (kIsSame<R, void>) {
-      F(d, Arg<Args>::read(f, at[I])...);
+      F(d, Arg<Args>::read(f, FirstWords[I])...);
     } else {
-      set_result(f, F(d, Arg<Args>::read(f, at[I])...));
+      set_result(f, F(d, Arg<Args>::read(f, FirstWords[I])...));
     }
   }
 };
