@@ -231,9 +231,11 @@ wait_if_asked:
 .done:
         ret
 
-; After the planes: the key /W waits for, then text mode for whoever looks.
+; After the planes: the key /W waits for, leave_graphics, then text mode for whoever
+; looks.
 leave_picture:
         call wait_if_asked
+        call leave_graphics
         mov ax, 0003h
         int 10h
         ret
@@ -744,13 +746,8 @@ push_item:
         push si
         push cs
         pop ds
-        les bx, [interface_block + 2]
-        mov ax, [es:bx + 2 * GET_SCRATCH_BUFFER]
-        mov [entry], ax
-        mov [entry + 2], es
-        push cs
-        pop es
-        call far [entry]
+        mov bx, 2 * GET_SCRATCH_BUFFER
+        call call_slot
         pop si
         pop ds
         push dx
@@ -777,6 +774,28 @@ check_stack:
         jmp [cs:check_return]
 
 check_return dw 0
+
+; leave_graphics once the planes are written, as a host ends its drawing (a capturing
+; image then writes out what it holds); not after a handshake that failed.
+leave_graphics:
+        cmp word [interface_block], 13
+        jne .done
+        mov bx, 2 * LEAVE_GRAPHICS
+        call call_slot
+.done:
+        ret
+
+; The operation of a slot that takes no parameters, BX = the slot's offset in the
+; OperationTable; DS = CS. Returns what it returns in DX:AX.
+call_slot:
+        les si, [interface_block + 2]
+        mov ax, [es:si + bx]
+        mov [entry], ax
+        mov [entry + 2], es
+        push cs
+        pop es
+        call far [entry]
+        ret
 
 ; PLANES.BIN: each plane through read map select, 64 KB from A000h then from B000h,
 ; 32 KB per DOS write; then REPORT.BIN.

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "planar16/host/call_capture.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/script.hpp"
 
@@ -201,6 +204,49 @@ TEST(CallCapture, EveryExampleReplaysToTheSameScreen) {
     EXPECT_EQ(replay.printed, original.printed);
     EXPECT_EQ(reported_outcomes(captured.str()), original.printed);
   }
+}
+
+// The digits (or hexadecimal ones) after `key` in `line` as N.
+void mask_after(std::string& line, std::string_view key) {
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return;
+  const size_t from = at + key.size();
+  const size_t to = line.find_first_not_of("0123456789ABCDEF", from);
+  line = line.substr(0, from) + "N" + (to == std::string::npos ? std::string() : line.substr(to));
+}
+
+// What depends on where DOS placed things: the handshake's result and table segment,
+// and the ScratchBuffer's segment wherever it is reported.
+std::string placed_aside(const std::string& script) {
+  std::string masked;
+  for (std::string line : lines_of(script)) {
+    mask_after(line, "table_segment=");
+    mask_after(line, "scratch_segment=");
+    if (line.starts_with("driver_entry") || line.starts_with("get_scratch_buffer")) mask_after(line, "result=");
+    if (line.starts_with("read_band")) mask_after(line, " segment=");
+    masked += line + '\n';
+  }
+  return masked;
+}
+
+// The capturing image under DOS records what the native capture does: its CAPTURE.BIN
+// of examples/host_program.calls (made by PLAY.COM under DOSBox, dos/capture-test's
+// way, so a change of the file's layout must make it again) reads as the native capture
+// of the same calls, PLAY.COM's closing leave_graphics with them.
+TEST(CallCapture, TheImagesCaptureUnderDosReadsAsTheNativeCapture) {
+  std::ifstream file(fs::path(PLANAR16_EXAMPLES_DIR) / ".." / "tests" / "captures" / "host_program-capture.bin",
+                     std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::ostringstream under_dos;
+  runner::write_capture_script(bytes, under_dos);
+
+  std::ifstream example(fs::path(PLANAR16_EXAMPLES_DIR) / "host_program.calls");
+  std::stringstream calls;
+  calls << example.rdbuf() << "leave_graphics\n";
+  std::ostringstream native;
+  run_calls(calls, &native);
+  EXPECT_EQ(placed_aside(under_dos.str()), placed_aside(native.str()));
 }
 
 }  // namespace

@@ -490,9 +490,26 @@
       return false;
     }
   };
+  // A capture of the capturing image planar16c.drv (CAPTURE.BIN) starts with the magic
+  // of driver/planar16/entry/capture_format.hpp: "P16CAPT" and its version, 1.
+  const kCaptureMagic = [0x50, 0x31, 0x36, 0x43, 0x41, 0x50, 0x54, 0x01];
   const binaryFiles = [
     { matches: (bytes) => bytes.length === kPlanesFileBytes && !isText(bytes), open: showPlanes },
+    { matches: (bytes) => kCaptureMagic.every((b, i) => bytes[i] === b), open: replayCapture },
   ];
+
+  // A capture, turned into its call script as `planar16 capture` does, then replayed.
+  async function replayCapture(bytes, name) {
+    const { script, error } = await request("capture", { bytes });
+    if (error !== undefined) {
+      setStatus(`${name}: ${error}`, "stopped");
+      return;
+    }
+    const calls = `${name.replace(/\.[^.]*$/, "")}.calls`;
+    if (!mayReplace(calls)) return;
+    load({ name: calls, editedName: calls, text: script, bytes: null });
+    await run();
+  }
 
   async function showPlanes(bytes, name) {
     stopPlaying();

@@ -80,6 +80,9 @@ const operations = {
   planes(module, { bytes }) {
     return { rgba: module.planesRgba(bytes) };
   },
+  capture(module, { bytes }) {
+    return module.captureScript(bytes);
+  },
 };
 
 onmessage = async ({ data }) => {

@@ -4,7 +4,8 @@
 // the page, a bad script (its `SCRIPT:LINE: message` and the screen as it stood), a
 // file with raw bytes (replayed byte for byte), a script edited in the editor (named
 // untitled.calls, its bad line marked) and a script stepped one call at a time; a planes
-// file shows the native PNG's pixels; Save PNG and a `.png` line's file hold the same
+// file shows the native PNG's pixels; a CAPTURE.BIN of the capturing image (its fixture
+// made by PLAY.COM under DOSBox) replays as `planar16 capture`'s script does; Save PNG and a `.png` line's file hold the same
 // pixels, and the mouse shows the driver's cursor. An edited script is not replaced
 // without a question and comes back after a reload; Stop ends a long run within a
 // second. The page works opened from the disk and served, and loads nothing but its
@@ -269,6 +270,18 @@ async function main() {
     const planesShown = await pageResult(page);
     compare("planes file", { ...planesShown, printed: planesNative.stdout, errors: planesNative.stderr }, planesNative, false);
     assert.equal(await page.$eval("#editor", (e) => e.value), script, "a planes file leaves the editor alone");
+
+    // A capture of the capturing image under DOS, opened: the script `planar16 capture`
+    // makes of it, in the editor and replayed.
+    const captured = path.join(__dirname, "..", "..", "tests", "captures", "host_program-capture.bin");
+    const capturedScript = path.join(work, "host_program-capture.calls");
+    const converted = spawnSync(runnerPath, ["capture", captured, "-o", capturedScript], { encoding: "utf8" });
+    assert.equal(converted.status, 0, converted.stderr);
+    const [captureChooser] = await Promise.all([page.waitForFileChooser(), page.click("#open-button")]);
+    await captureChooser.accept([captured]);
+    await page.waitForFunction(() => document.getElementById("script-name").textContent === "host_program-capture.calls");
+    compare("CAPTURE.BIN of the capturing image", await pageResult(page), runNative(capturedScript));
+    assert.equal(await page.$eval("#editor", (e) => e.value), fs.readFileSync(capturedScript, "utf8"));
 
     // Stepping: one call per step, the next line marked, the same screen at the end.
     await page.select("#example", "hello.calls");

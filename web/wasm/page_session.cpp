@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/runner.hpp"
 #include "planar16/runner/screen_files.hpp"
 #include "planar16/runner/script.hpp"
@@ -255,6 +256,21 @@ val planes_rgba(const std::string& planes) {
   return rgba_view(screen_of_planes(bytes), rgba).call<val>("slice");
 }
 
+// A capture of the capturing image planar16c.drv (CAPTURE.BIN) as the call script
+// `planar16 capture` makes of it: {script}, or {error} for a file that is not one.
+val capture_script(const std::string& capture) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(capture.data()), capture.size());
+  val result = val::object();
+  std::ostringstream script;
+  try {
+    runner::write_capture_script(bytes, script);
+    result.set("script", script.str());
+  } catch (const runner::CaptureFileError& e) {
+    result.set("error", std::string(e.what()));
+  }
+  return result;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(planar16_page) {
@@ -282,6 +298,7 @@ EMSCRIPTEN_BINDINGS(planar16_page) {
       .function("screenRgba", &PageSession::screen_rgba)
       .function("files", &PageSession::files);
   emscripten::function("planesRgba", &planes_rgba);
+  emscripten::function("captureScript", &capture_script);
   emscripten::constant("planesFileBytes", static_cast<int>(kPlanesFileBytes));
   emscripten::constant("screenWidth", runner::kScreenWidth);
   emscripten::constant("screenHeight", runner::kScreenHeight);

@@ -118,7 +118,19 @@ constexpr Array<OperationGate, kOperationCount> OperationGates = [] {
   return gates;
 }();
 
+constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
+  Array<RecordLayout, kOperationCount> layouts{};
+  for (size_t slot = 0; slot < layouts.size(); ++slot) {
+    const OperationInfo& op = OperationTable[slot];
+    layouts[slot] = {op.bytes, op.param_count, {}, op.record_length};
+    for (int i = 0; i < op.param_count; ++i) layouts[slot].kinds[i] = op.params[i].kind;
+  }
+  return layouts;
+}();
+
 }  // namespace
+
+const RecordLayout& record_layout(int slot) { return kRecordLayouts[slot]; }
 
 int find_operation(StringView name) {
   for (const OperationInfo& info : OperationTable) {

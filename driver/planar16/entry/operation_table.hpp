@@ -84,4 +84,22 @@ extern const Array<OperationInfo, kOperationCount> OperationTable;
 // The slot of the operation called `name`, or −1.
 int find_operation(StringView name);
 
+// What finding a call's records takes of its slot's row: the parameter bytes, the
+// parameters' kinds and which give a record's length. The capturing image keeps only
+// this of the table.
+struct RecordLayout {
+  uint8_t bytes;
+  uint8_t param_count;
+  Array<Param, kMaxParams> kinds;
+  RecordLength record_length;
+
+  // The source-order word of the frame at which parameter `index` starts.
+  constexpr int first_word(int index) const {
+    int w = 0;
+    for (int i = 0; i < index; ++i) w += stack_bytes(kinds[i]) / 2;
+    return w;
+  }
+};
+const RecordLayout& record_layout(int slot);
+
 }  // namespace planar16

@@ -9,18 +9,17 @@
 #include "planar16/entry/frame.hpp"
 #include "planar16/entry/image.hpp"
 #include "planar16/entry/operation_table.hpp"
+#include "planar16/entry/record_extent.hpp"
 #include "planar16/host/call_report.hpp"
 
 namespace planar16::host {
 namespace {
 
-constexpr uint32_t kMaxRecordBytes = 0xFFFF;  // all a far pointer reaches in its segment
-constexpr uint16_t kMaxStringScan = 255;       // the most text conversion reads
 constexpr std::string_view kScriptHeader =
     "# Host calls captured as they reached the driver. Replay: planar16 run FILE --png FILE\n";
 
 std::vector<uint8_t> read_bytes(const RealModeMemory& memory, FarAddress at, uint32_t count) {
-  std::vector<uint8_t> bytes(std::min(count, kMaxRecordBytes));
+  std::vector<uint8_t> bytes(count);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = memory.read8(at.plus(static_cast<uint16_t>(i)));
   return bytes;
 }
@@ -62,63 +61,86 @@ std::string signed_word_list(const std::vector<uint8_t>& bytes) {
   return text + ']';
 }
 
-// Parameter `index` of `op`, as a signed word.
-int32_t signed_param(const OperationInfo& op, const Frame& f, int index) {
-  return static_cast<int16_t>(f.word(op.first_word(index)));
-}
-
-uint32_t at_least_zero(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0; }
-
-std::string string_record(const RealModeMemory& memory, FarAddress at) {
-  std::vector<uint8_t> bytes = read_bytes(memory, at, kMaxStringScan);
-  const auto nul = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  if (nul == bytes.end()) return byte_list(bytes);
-  bytes.erase(nul, bytes.end());
+// A string's bytes end with its NUL, unless none came within the scan.
+std::string string_record(std::vector<uint8_t> bytes) {
+  if (bytes.empty() || bytes.back() != 0) return byte_list(bytes);
+  bytes.pop_back();
   return quoted(bytes);
 }
 
-// An empty string is read with the byte after its count (0 FFh is the stroke font's
-// escape), which a "text" literal cannot hold.
-std::string counted_string_record(const RealModeMemory& memory, FarAddress at) {
-  const uint8_t count = memory.read8(at);
-  return count == 0 ? byte_list(read_bytes(memory, at, 2)) : quoted(read_bytes(memory, at.plus(1), count));
+// An empty string is read with the byte after its count, which a "text" literal cannot
+// hold.
+std::string counted_string_record(const std::vector<uint8_t>& bytes) {
+  if (bytes[0] == 0) return byte_list(bytes);
+  return quoted(std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
 }
 
-std::string point_list_record(const RealModeMemory& memory, const OperationInfo& op, const Frame& f,
-                              FarAddress at) {
-  return signed_word_list(read_bytes(memory, at, 4 * at_least_zero(signed_param(op, f, op.record_length.count))));
-}
-
-std::string bitmap_record(const RealModeMemory& memory, const OperationInfo& op, const Frame& f, FarAddress at) {
-  const RecordLength& n = op.record_length;
-  uint32_t bytes = 0;
-  if ((signed_param(op, f, n.orientation) & 0xFF) == 0) {
-    bytes = at_least_zero(signed_param(op, f, n.rows)) * at_least_zero(signed_param(op, f, n.bytes_per_row));
-  } else {
-    const int32_t last_col = signed_param(op, f, n.last_col);
-    const int32_t last_row = signed_param(op, f, n.last_row);
-    if (last_col >= 0 && last_row >= 0) bytes = static_cast<uint32_t>((last_row + 1) * (last_col / 8 + 1));
-  }
-  return byte_list(read_bytes(memory, at, bytes));
-}
-
-std::string far_argument(const Driver& d, const OperationInfo& op, const Frame& f, int index) {
+std::string far_argument(const OperationInfo& op, const Frame& f, int index, const RealModeMemory& memory,
+                         FarAddress scratch) {
   const FarAddress at = f.far_address(op.first_word(index));
-  const FarAddress scratch = d.graphics.scratch_start;
   if (at == scratch && scratch != FarAddress{}) return "scratch";
-  const RealModeMemory& memory = d.platform.memory;
+  std::vector<uint8_t> bytes = read_bytes(memory, at, record_extent(record_layout(op.slot), f, index, memory));
   switch (op.params[index].kind) {
-    case Param::string: return string_record(memory, at);
-    case Param::counted_string: return counted_string_record(memory, at);
-    case Param::point_list: return point_list_record(memory, op, f, at);
-    default: return bitmap_record(memory, op, f, at);
+    case Param::string: return string_record(std::move(bytes));
+    case Param::counted_string: return counted_string_record(bytes);
+    case Param::point_list: return signed_word_list(bytes);
+    default: return byte_list(bytes);
   }
 }
 
 }  // namespace
 
-CallCapture::CallCapture(std::ostream& script) : script_(script) {
+CallLine call_line(const OperationInfo& op, const Frame& f, const RealModeMemory& memory, FarAddress scratch) {
+  CallLine line{std::string(op.name), {}};
+  for (int i = 0; i < op.param_count; ++i) {
+    const Param kind = op.params[i].kind;
+    if (is_output(kind)) {
+      line.outputs.push_back(f.far_address(op.first_word(i)));
+      continue;
+    }
+    line.text += ' ';
+    line.text += is_far(kind) ? far_argument(op, f, i, memory, scratch)
+                              : std::to_string(static_cast<int16_t>(f.word(op.first_word(i))));
+  }
+  return line;
+}
+
+FarAddress handshake_block(const RealModeMemory& memory, const CpuState& cpu) {
+  return {memory.read16({cpu.ss, static_cast<uint16_t>(cpu.sp + 6)}),
+          memory.read16({cpu.ss, static_cast<uint16_t>(cpu.sp + 4)})};
+}
+
+std::string handshake_line(uint16_t host_request) {
+  char call[24];
+  std::snprintf(call, sizeof call, "driver_entry 0x%04X", host_request);
+  return call;
+}
+
+CaptureScript::CaptureScript(std::ostream& script) : script_(script) {
   script_ << kScriptHeader;
+  script_.flush();
+}
+
+void CaptureScript::handshake(const std::string& call, const std::string& outcome) {
+  if (!first_call_) {
+    write_line("# " + call + ": a handshake after other calls, which a call script cannot hold", outcome);
+    return;
+  }
+  first_call_ = false;
+  write_line(call, outcome);
+}
+
+void CaptureScript::call(const std::string& call, const std::string& outcome) {
+  first_call_ = false;
+  write_line(call, outcome);
+}
+
+void CaptureScript::comment(const std::string& text) { write_line("# " + text, ""); }
+
+void CaptureScript::write_line(const std::string& call, const std::string& outcome) {
+  script_ << call;
+  if (!outcome.empty()) script_ << "  # -> " << outcome;
+  script_ << '\n';
   script_.flush();
 }
 
@@ -134,49 +156,21 @@ bool CallCapture::execute_gate(Driver& driver, CpuState& cpu, uint16_t gate) {
 
 void CallCapture::capture_handshake(Driver& driver, CpuState& cpu) {
   RealModeMemory& m = driver.platform.memory;
-  // The block's far address lies above the return address, offset first.
-  const FarAddress block{m.read16({cpu.ss, static_cast<uint16_t>(cpu.sp + 6)}),
-                         m.read16({cpu.ss, static_cast<uint16_t>(cpu.sp + 4)})};
-  char call[24];
-  std::snprintf(call, sizeof call, "driver_entry 0x%04X", m.read16(block.plus(6)));
+  const FarAddress block = handshake_block(m, cpu);
+  const std::string call = handshake_line(m.read16(block.plus(6)));
   driver.execute_gate(cpu, kDriverEntryGate);
   std::array<uint16_t, 5> words{};
   for (size_t i = 0; i < words.size(); ++i) words[i] = m.read16(block.plus(static_cast<uint16_t>(2 * i)));
-  const std::string outcome = handshake_outcome(cpu.ax, words);
-  if (!first_call_) {
-    write_line(std::string("# ") + call + ": a handshake after other calls, which a call script cannot hold",
-               outcome);
-    return;
-  }
-  first_call_ = false;
-  write_line(call, outcome);
+  script_.handshake(call, handshake_outcome(cpu.ax, words));
 }
 
 void CallCapture::capture_operation(Driver& driver, CpuState& cpu, uint16_t slot) {
   const OperationInfo& op = OperationTable[slot];
   CpuState before = cpu;
   const Frame f(driver.platform.memory, before, op.bytes);
-  std::string call(op.name);
-  std::vector<FarAddress> outputs;
-  for (int i = 0; i < op.param_count; ++i) {
-    const Param kind = op.params[i].kind;
-    if (is_output(kind)) {
-      outputs.push_back(f.far_address(op.first_word(i)));
-      continue;
-    }
-    call += ' ';
-    call += is_far(kind) ? far_argument(driver, op, f, i) : std::to_string(signed_param(op, f, i));
-  }
+  const CallLine line = call_line(op, f, driver.platform.memory, driver.graphics.scratch_start);
   driver.execute_gate(cpu, slot);
-  first_call_ = false;
-  write_line(call, call_outcome(op, cpu, outputs, driver.platform.memory));
-}
-
-void CallCapture::write_line(const std::string& call, const std::string& outcome) {
-  script_ << call;
-  if (!outcome.empty()) script_ << "  # -> " << outcome;
-  script_ << '\n';
-  script_.flush();
+  script_.call(line.text, call_outcome(op, cpu, line.outputs, driver.platform.memory));
 }
 
 }  // namespace planar16::host

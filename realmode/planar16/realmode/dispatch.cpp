@@ -7,6 +7,9 @@
 #include "planar16/realmode/host_registers.hpp"
 #include "planar16/realmode/platform.hpp"
 #include "planar16/realmode/runtime.hpp"
+#if PLANAR16_CAPTURE
+#include "planar16/realmode/capture/capture.hpp"
+#endif
 
 extern "C" {
 extern planar16::realmode::HostRegisters rm_host;
@@ -74,7 +77,11 @@ void rm_dispatch() {
   cpu.ds = h.ds;
   cpu.es = h.es;
   cpu.ss = h.ss;
+#if PLANAR16_CAPTURE
+  capture_gate(*driver, cpu, h.gate);
+#else
   driver->execute_gate(cpu, h.gate);
+#endif
   h.eax = with_low_word(h.eax, cpu.ax);
   h.edx = with_low_word(h.edx, cpu.dx);
   check_stack_guard();

@@ -40,12 +40,16 @@ SECTIONS
   __stack_bottom = __bss_end;
   __stack_top = __stack_bottom + STACK_BYTES;
   __stack_size = STACK_BYTES;
-  __resident_paragraphs = __code_paragraphs + __stack_top / 16;
+  /* The capturing image's link gives its buffer's paragraphs: the buffer lies above
+     the stack, in the resident block. */
+  __resident_paragraphs = __code_paragraphs + __stack_top / 16 +
+                          (DEFINED(__capture_paragraphs) ? __capture_paragraphs : 0);
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.* .dtors .dtors.*) }
 }
 
 ASSERT(__code_end <= 0x10000, "the code does not fit in its 64 KB segment")
 ASSERT(__stack_top <= 0xFFF0, "data and stack do not fit in the 64 KB data segment")
-ASSERT(__resident_paragraphs <= MOST_RESIDENT_PARAGRAPHS, "the image keeps more than 1400h paragraphs resident")
+/* The limit is planar16.drv's; the capturing image keeps its buffer and recorder too. */
+ASSERT(DEFINED(__capture_paragraphs) || __resident_paragraphs <= MOST_RESIDENT_PARAGRAPHS, "the image keeps more than 1400h paragraphs resident")
 ASSERT(__init_array_start == __init_array_end, "nothing runs static constructors: the image must have none")

@@ -13,6 +13,7 @@
 
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
+#include "planar16/runner/capture_file.hpp"
 #include "planar16/runner/executor.hpp"
 #include "planar16/runner/operation_help.hpp"
 #include "planar16/runner/planes_command.hpp"
@@ -31,6 +32,7 @@ const std::string_view kUsage = R"(usage: planar16 run SCRIPT [--png FILE] [--pl
        planar16 run SCRIPT --image FILE [options]   (a driver image, on Unicorn's x86)
        planar16 view SCRIPT [--run] [options]   (a window; planar16 view --help)
        planar16 planes FILE --png OUT   (a planes file as a PNG; planar16 planes --help)
+       planar16 capture CAPTURE.BIN [-o SCRIPT]   (planar16c.drv's capture as a script)
        planar16 --help
 
 Loads the display driver into an emulated PC, makes the load-time handshake and runs
@@ -378,7 +380,7 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 3> kCommands = {"run", "view", "planes"};
+  static constexpr std::array<std::string_view, 4> kCommands = {"run", "view", "planes", "capture"};
   return suggestion(first, kCommands);
 }
 
@@ -429,6 +431,7 @@ int run_command_line(std::span<const std::string_view> args, std::istream& in, s
     return kExitOk;
   }
   if (args[0] == "planes") return planes_command_line(args.subspan(1), out, err);
+  if (args[0] == "capture") return capture_command_line(args.subspan(1), out, err);
   if (args[0] != "run") {
     err << "planar16: unknown command " << quoted(args[0]) << command_hint(args) << '\n' << kUsage;
     return kExitBadInput;
