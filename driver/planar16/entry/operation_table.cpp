@@ -118,7 +118,7 @@ constexpr Array<OperationGate, kOperationCount> OperationGates = [] {
   return gates;
 }();
 
-constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
+constexpr Array<RecordLayout, kOperationCount> RecordLayouts = [] {
   Array<RecordLayout, kOperationCount> layouts{};
   for (size_t slot = 0; slot < layouts.size(); ++slot) {
     const OperationInfo& op = OperationTable[slot];
@@ -130,7 +130,7 @@ constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
 
 }  // namespace
 
-const RecordLayout& record_layout(int slot) { return kRecordLayouts[slot]; }
+const RecordLayout& record_layout(int slot) { return RecordLayouts[slot]; }
 
 int find_operation(StringView name) {
   for (const OperationInfo& info : OperationTable) {
