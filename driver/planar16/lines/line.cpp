@@ -225,8 +225,6 @@ void draw_stroke(Driver& d, int16_t dx, int16_t dy) {
   if (const auto segment = solid_line_segment(d, a.x, a.y, b.x, b.y)) draw_solid_segment(d, *segment);
 }
 
-void line_rel(Driver& d, int16_t dx, int16_t dy) { draw_stroke(d, dx, dy); }
-
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   d.drawing.cp_x = x1;
   d.drawing.cp_y = y1;

@@ -23,6 +23,7 @@
 #include "planar16/base/bounded_list.hpp"
 #include "planar16/base/optional.hpp"
 #include "planar16/base/types.hpp"
+#include "planar16/lines/stroke.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
 
@@ -33,7 +34,8 @@ struct FrameBuffer;
 
 // Logical-coordinate operations; each moves the current position to the unclipped end.
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void line_rel(Driver& d, int16_t dx, int16_t dy);
+// The pen's stroke itself, so that its gate calls the stroke with nothing between.
+inline void line_rel(Driver& d, int16_t dx, int16_t dy) { draw_stroke(d, dx, dy); }
 void dashed_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void dashed_line_rel(Driver& d, int16_t dx, int16_t dy);
 void wide_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
