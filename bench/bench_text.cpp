@@ -54,7 +54,8 @@ void BM_BitmapTextLine(benchmark::State& state) {
   const auto x = static_cast<int16_t>(state.range(0));
   planar16::Driver& d = s.h.driver();
   for (auto _ : state) {
-    planar16::run_operation(d, [&] { planar16::text_p(d, str, x, kBaseline); });
+    planar16::text_p(d, str, x, kBaseline);
+    planar16::flush_video_writes(d.video);
     benchmark::ClobberMemory();
   }
   per_character(state);

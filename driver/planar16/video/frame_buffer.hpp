@@ -125,12 +125,13 @@ void prepare_plotting(FrameBuffer& fb);
 // call it before any other access; above it, run_operation does at an operation's end.
 void flush_video_writes(FrameBuffer& fb);
 
-// Runs one operation's use of the frame buffer, `operation()`, and ends it: every
-// operation runs through it (the gate runs each; a test or benchmark calling the
-// drawing routines itself runs them through it too), and its end hands the pending
-// writes to the adapter, so none is left queued after the operation. It also forgets
-// the window the operation addressed (window_select is kept): a routine that trusted
-// it without locating or selecting first would write nowhere. It takes what holds the
+// Runs one operation's use of the frame buffer, `operation()`, and ends it: the gate
+// runs every operation through it, and its end hands the pending writes to the
+// adapter, so none is left queued after the operation. It also forgets the window the
+// operation addressed (window_select is kept): a routine that trusted it without
+// locating or selecting first would write nowhere. A test or benchmark that calls the
+// drawing routines outside a gate ends its work with it, or hands the writes over
+// itself with flush_video_writes where it keeps the window. It takes what holds the
 // frame buffer as `video` (the Driver), not the frame buffer itself, and finds the
 // frame buffer at the end: so the gate keeps no second pointer in a register across
 // the operation.
