@@ -2,7 +2,7 @@
 # dispatch.cpp compiled with PLANAR16_CAPTURE, which hands each call to the recorder of
 # planar16/realmode/capture/, linked with the capture buffer's paragraphs. In the main
 # build its path is the PLANAR16_CAPTURE_IMAGE_FILE property of the target planar16_image
-# (${CMAKE_BINARY_DIR}/planar16c.drv).
+# (${CMAKE_BINARY_DIR}/planar16c.drv), its ELF file's PLANAR16_CAPTURE_IMAGE_ELF.
 if(PLANAR16_REALMODE)
   set(capture_paragraphs 1024)  # the buffer: 16 KB above the stack
   if(capture_paragraphs GREATER 4095)
@@ -28,6 +28,7 @@ else()
     DEPENDEES install
     BYPRODUCTS ${capture_image_file}
     ALWAYS ON)
-  set_target_properties(planar16_image PROPERTIES PLANAR16_CAPTURE_IMAGE_FILE ${capture_image_file})
+  set_target_properties(planar16_image PROPERTIES PLANAR16_CAPTURE_IMAGE_FILE ${capture_image_file}
+    PLANAR16_CAPTURE_IMAGE_ELF ${image_dir}/planar16c.elf)
   install(FILES ${capture_image_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/planar16 COMPONENT image)
 endif()

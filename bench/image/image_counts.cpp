@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "image_floors.hpp"
+#include "image_profile.hpp"
 #include "image_support.hpp"
 
 namespace {
@@ -47,43 +48,21 @@ bool named_in_contract(const fs::path& script) {
   return script.filename().string().starts_with("in_contract_") || script.parent_path().filename() == "examples";
 }
 
-std::string with_commas(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // Code symbols by address, from llvm-nm's lines "0000abcd T name".
-struct Symbol {
-  uint32_t address;
-  std::string name;
-};
-
-std::vector<Symbol> read_symbols(const fs::path& file) {
-  std::vector<Symbol> symbols;
+std::vector<Routine> read_symbols(const fs::path& file) {
+  std::vector<Routine> symbols;
   std::istringstream lines(file_text(file));
   for (std::string line; std::getline(lines, line);) {
     if (line.size() < 12 || (line[9] != 'T' && line[9] != 't')) continue;
     symbols.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, 8), nullptr, 16)), line.substr(11)});
   }
-  std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+  std::sort(symbols.begin(), symbols.end(), [](const Routine& a, const Routine& b) { return a.address < b.address; });
   return symbols;
 }
 
 // The routines that ran most of `by_offset`'s instructions, most first.
-void print_routines(const std::vector<Symbol>& symbols, const std::vector<uint64_t>& by_offset, uint64_t total) {
-  std::map<std::string, uint64_t> by_routine;
-  size_t next = 0;
-  for (uint32_t at = 0; at < by_offset.size(); ++at) {
-    while (next < symbols.size() && symbols[next].address <= at) ++next;
-    if (by_offset[at] != 0) by_routine[next == 0 ? "(header)" : symbols[next - 1].name] += by_offset[at];
-  }
-  std::vector<std::pair<uint64_t, std::string>> most;
-  for (const auto& [name, n] : by_routine) most.emplace_back(n, name);
-  std::sort(most.rbegin(), most.rend());
+void print_routines(const std::vector<Routine>& symbols, const std::vector<uint64_t>& by_offset, uint64_t total) {
+  const std::vector<std::pair<uint64_t, std::string>> most = instructions_by_routine(symbols, by_offset);
   for (size_t i = 0; i < std::min<size_t>(most.size(), 8); ++i) {
     std::printf("%30s %5.1f %%  %s\n", with_commas(most[i].first).c_str(), 100.0 * most[i].first / std::max<uint64_t>(total, 1),
                 most[i].second.substr(0, 90).c_str());
@@ -95,72 +74,13 @@ void print_call(const Counted& c) {
               c.in_contract ? " " : "*", c.script.c_str(), c.call.line, c.call.text.substr(0, 60).c_str());
 }
 
-// One random figure a call line, both corners on the screen (in order when `ordered`:
-// a rectangle's second corner below and right of its first), after a graphics mode,
-// the screen as the clip window and a colour.
-std::string random_figures(const char* op, bool ordered, int count, uint32_t seed) {
-  std::mt19937 rng(seed);
-  const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-  std::string script = "enter_graphics 1\nset_clip 0 0 1023 767\nset_colour 14\n";
-  for (int i = 0; i < count; ++i) {
-    int x1 = between(0, 1023), y1 = between(0, 767), x2 = between(0, 1023), y2 = between(0, 767);
-    if (ordered) {
-      if (x1 > x2) std::swap(x1, x2);
-      if (y1 > y2) std::swap(y1, y2);
-    }
-    script += std::string(op) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
-              std::to_string(y2) + "\n";
-  }
-  return script;
-}
-
-// The four numbers after a call's name.
-std::array<int, 4> corners(const std::string& text) {
-  std::array<int, 4> c{};
-  std::istringstream in(text.substr(text.find(' ')));
-  for (int& v : c) in >> v;
-  return c;
-}
-
-// A line's pixels (one a step of its longer axis) and a rectangle's floor.
-uint64_t line_pixels(const std::array<int, 4>& c) {
-  return static_cast<uint64_t>(std::max(std::abs(c[2] - c[0]), std::abs(c[3] - c[1])) + 1);
-}
-uint64_t rect_floor(const std::array<int, 4>& c) {
-  const int bytes = std::max(c[0], c[2]) / 8 - std::min(c[0], c[2]) / 8 + 1;
-  const int rows = std::abs(c[3] - c[1]) + 1;
-  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(bytes + 20);
-}
-
-// Instructions of the `op` calls of a random script, and the sum of `measure` over them.
-struct Figures {
-  uint64_t instructions = 0;
-  uint64_t measure = 0;
-  uint64_t most = 0;
-};
-std::optional<Figures> count_figures(const Driven& on_image, const char* op, bool ordered,
-                                     uint64_t (*measure)(const std::array<int, 4>&)) {
-  const std::string script = random_figures(op, ordered, 400, 25);
-  const ScriptRun native = run_script(script, kNative), on_target = run_script(script, on_image);
-  if (without_resident_size(native.printed) != without_resident_size(on_target.printed) ||
-      differing_words(native, on_target) != 0) {
-    std::printf("random %s: the image prints or draws otherwise than the native driver\n", op);
-    return std::nullopt;
-  }
-  Figures f;
-  for (const CallCost& call : on_target.calls) {
-    if (!call.text.starts_with(std::string(op) + " ")) continue;
-    f.instructions += call.instructions;
-    f.measure += measure(corners(call.text));
-    f.most = std::max(f.most, call.instructions);
-  }
-  return f;
-}
-
 int print_floors(const Driven& on_image) {
-  const std::optional<Figures> lines = count_figures(on_image, "line", false, line_pixels);
-  const std::optional<Figures> rects = count_figures(on_image, "fill_rect", true, rect_floor);
-  if (!lines || !rects) return 1;
+  const std::optional<FloorCount> lines = count_figures(on_image, "line", false, line_pixels);
+  const std::optional<FloorCount> rects = count_figures(on_image, "fill_rect", true, rect_floor);
+  if (!lines || !rects) {
+    std::printf("random %s: the image prints or draws otherwise than the native driver\n", lines ? "fill_rect" : "line");
+    return 1;
+  }
   std::printf("random lines:      %6.2f instructions a pixel (%s instructions, %s pixels)\n",
               static_cast<double>(lines->instructions) / static_cast<double>(lines->measure),
               with_commas(lines->instructions).c_str(), with_commas(lines->measure).c_str());
@@ -210,7 +130,7 @@ int main(int argc, char** argv) {
   }
   if (floors) return print_floors(on_image);
 
-  const std::vector<Symbol> symbols = symbols_file ? read_symbols(*symbols_file) : std::vector<Symbol>{};
+  const std::vector<Routine> symbols = symbols_file ? read_symbols(*symbols_file) : std::vector<Routine>{};
   std::printf("%14s  %12s  %s\n", "instructions", "native", "the most expensive call of each script");
   std::vector<Counted> all;
   bool differ = false;

@@ -80,9 +80,13 @@ inline std::string without_comment(const std::string& line) {
 // of the image's code segment.
 using CallProfile = std::function<void(const CallCost& cost, const std::vector<uint64_t>& by_offset)>;
 
+// What the host holds once the script has run (the image's memory, for one).
+using AfterRun = std::function<void(host::Host& host)>;
+
 // Runs `script` line by line as `planar16 run` does; a line that fails ends the run
 // with its message in `printed`.
-inline ScriptRun run_script(const std::string& script, const Driven& driven, const CallProfile& profile = {}) {
+inline ScriptRun run_script(const std::string& script, const Driven& driven, const CallProfile& profile = {},
+                            const AfterRun& after = {}) {
   host::HostOptions options;
   unicorn::ImageCpu* cpu = nullptr;
   if (driven.on_unicorn) {
@@ -118,6 +122,7 @@ inline ScriptRun run_script(const std::string& script, const Driven& driven, con
     out << "line " << number << ": " << runner::line_failure(std::current_exception()).message << '\n';
   }
   run.printed = out.str();
+  if (after) after(host);
   const std::span<const uint32_t> words = host.pc().adapter().words();
   run.planes.assign(words.begin(), words.end());
   return run;
