@@ -18,6 +18,7 @@
 #include "planar16/entry/image.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/state/colours.hpp"
 #include "planar16/state/drawing_state.hpp"
@@ -208,7 +209,7 @@ void run_long_call(benchmark::State& state, const LongCall& c) {
   }
 }
 
-const LongCall kLongCalls[] = {
+const LongCall LongCalls[] = {
     {1, 1023, 767, [](Driver& d) { planar16::fill_rect(d, 0, 0, 1023, 767); }},
     {1, 1023, 767, [](Driver& d) { planar16::dot_grid(d, 1); }},
     {32, 32767, 24575, [](Driver& d) { planar16::dot_grid(d, 1); }},
@@ -225,5 +226,5 @@ const LongCall kLongCalls[] = {
     {1, 1023, 767, [](Driver& d) { planar16::thick_line(d, 500, 384, 500, 384, 32767, 2); }},
 };
 
-void BM_LongestCalls(benchmark::State& state) { run_long_call(state, kLongCalls[state.range(0)]); }
-BENCHMARK(BM_LongestCalls)->DenseRange(0, std::size(kLongCalls) - 1)->Unit(benchmark::kMillisecond);
+void BM_LongestCalls(benchmark::State& state) { run_long_call(state, LongCalls[state.range(0)]); }
+BENCHMARK(BM_LongestCalls)->DenseRange(0, std::size(LongCalls) - 1)->Unit(benchmark::kMillisecond);

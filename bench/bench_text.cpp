@@ -11,6 +11,7 @@
 #include "planar16/driver.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/text/stroke_font.hpp"
 #include "planar16/text/text.hpp"
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::set<std::string> kCompiledLanguages = {"c", "cpp", "cmake", "make", "nasm"};
+const std::set<std::string> CompiledLanguages = {"c", "cpp", "cmake", "make", "nasm"};
 
 struct Failure {
   std::string message;
@@ -41,7 +41,7 @@ std::map<std::string, std::string> samples_in(std::istream& guide, const std::st
     std::string language;
     file.clear();
     info >> language >> file;
-    if (kCompiledLanguages.count(language) && file.empty()) {
+    if (CompiledLanguages.count(language) && file.empty()) {
       throw Failure{name + ":" + std::to_string(number) + ": a " + language + " sample names no file"};
     }
   }

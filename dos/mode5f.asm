@@ -77,7 +77,7 @@ program_crtc:
         out dx, ax
         inc si
         inc bl
-        cmp bl, crtc_count
+        cmp bl, CRTC_COUNT
         jb .register
         ret
 
@@ -87,7 +87,7 @@ crtc_values:
         db 00h, 00h, 00h, 00h              ; 0C-0F: start address, cursor location
         db 03h, 89h, 0FFh, 40h, 00h        ; 10-14: retrace start and end (protected again), display end, offset, underline
         db 00h, 25h, 0E3h                  ; 15-17: vertical blanking, mode control
-crtc_count equ $ - crtc_values
+CRTC_COUNT equ $ - crtc_values
 
 ; Zeroes all four planes through both windows: write mode 0, all planes, no set/reset.
 clear_planes:

@@ -49,6 +49,20 @@ TEST_F(GraphicsAdapter, LocatePixelAtTheWindowEdges) {
   }
 }
 
+// A pixel's write waits in the queue until the operation ends, which hands it over and
+// forgets the window, but not window_select.
+TEST_F(GraphicsAdapter, AnOperationsEndHandsItsWritesOverAndForgetsTheWindow) {
+  d.video.plane_mask = 0x0F;
+  run_operation(d, [&] {
+    write_pixel(d.video, 5, 600);
+    EXPECT_EQ(pc.adapter().pixel(5, 600), 0);
+    EXPECT_EQ(d.video.current_window, kWindowB);
+  });
+  EXPECT_EQ(pc.adapter().pixel(5, 600), 15);
+  EXPECT_EQ(d.video.current_window, kNoWindow);
+  EXPECT_EQ(d.video.window_select, kWindowSelectB);
+}
+
 TEST_F(GraphicsAdapter, OrKeepsNeighboursAndPlanesOutsideTheMask) {
   d.video.plane_mask = 0x02;
   write_pixel(d.video, 9, 3);

@@ -308,25 +308,25 @@ class RecordingDos final : public DosServices {
 };
 
 TEST(AllocateHigh, ProbesThenFillsBelowAndFreesTheFillerWhateverTheBlockGot) {
-  constexpr uint16_t n = 0x123;
+  constexpr uint16_t kBlock = 0x123;
   for (const bool refuse_block : {false, true}) {
     SCOPED_TRACE(refuse_block);
     pc::EmulatedPc pc;
     RecordingDos dos{pc.dos()};
     Driver d{Platform{pc.memory(), dos, pc.bios(), pc.adapter()}};
     const uint16_t largest = pc.dos().largest_free();
-    if (refuse_block) dos.refused = n;
+    if (refuse_block) dos.refused = kBlock;
 
-    const DosAllocation r = allocate_high(d, n);
-    EXPECT_EQ(dos.requests, (std::vector<uint16_t>{0xFF00, static_cast<uint16_t>(largest - 2 - n), n}));
+    const DosAllocation r = allocate_high(d, kBlock);
+    EXPECT_EQ(dos.requests, (std::vector<uint16_t>{0xFF00, static_cast<uint16_t>(largest - 2 - kBlock), kBlock}));
     ASSERT_FALSE(dos.granted.empty());
     EXPECT_EQ(dos.freed, std::vector<uint16_t>{dos.granted.front()});  // the filler only
-    EXPECT_EQ(pc.dos().largest_free(), refuse_block ? largest : largest - 2 - n);  // the filler's room
+    EXPECT_EQ(pc.dos().largest_free(), refuse_block ? largest : largest - 2 - kBlock);  // the filler's room
     if (refuse_block) {
       EXPECT_EQ(r.error, DosError::insufficient_memory);
     } else {
       ASSERT_TRUE(r.ok());
-      EXPECT_EQ(r.segment + n + 1, kArenaEnd);  // below the empty control block at the top
+      EXPECT_EQ(r.segment + kBlock + 1, kArenaEnd);  // below the empty control block at the top
     }
   }
 }
@@ -407,7 +407,7 @@ pc::ModeRegisters planar_but(void (*change)(pc::ModeRegisters&)) {
   return r;
 }
 
-const ForeignMode kForeignModes[] = {
+const ForeignMode ForeignModes[] = {
     {"640 x 480 in 256 colours", pc::kPackedMode5F},
     {"chain-4", planar_but([](pc::ModeRegisters& r) { r.sequencer[kSequencerMemoryMode] |= 0x08; })},
     {"odd/even reads", planar_but([](pc::ModeRegisters& r) { r.graphics[kGraphicsMode] |= 0x10; })},
@@ -420,7 +420,7 @@ const ForeignMode kForeignModes[] = {
 };
 
 TEST_F(ScreenClear, AModeThatIsNotTheDriversIsRefusedAndNothingIsDrawn) {
-  for (const ForeignMode& mode : kForeignModes) {
+  for (const ForeignMode& mode : ForeignModes) {
     SCOPED_TRACE(mode.what);
     pc.bios().set_mode_5f(mode.registers);
     pc.memory().fill({outputs, 0}, 16, kNotWrittenByte);

@@ -273,12 +273,12 @@ TEST_F(Lines, RandomCallsMatchThePerPixelReference) {
         if (y1 > y2) std::swap(y1, y2);
       }
       const std::vector<int> args = relative ? std::vector<int>{x2 - x1, y2 - y1} : std::vector<int>{x1, y1, x2, y2};
-      static constexpr const char* kNames[] = {"line",      "line_rel",  "dashed_line", "dashed_line_rel", "wide_line",
+      static constexpr const char* Names[] = {"line",      "line_rel",  "dashed_line", "dashed_line_rel", "wide_line",
                                                "wide_line_rel", "fill_rect", "clear_rect",  "invert_rect"};
       SCOPED_TRACE(testing::Message() << "round " << round << " scale " << s << " clip " << xmin << "," << ymin
                                       << " " << xmax << "," << ymax << " origin " << ox << "," << oy << ": "
-                                      << kNames[op] << " " << x1 << "," << y1 << " " << x2 << "," << y2);
-      call(kNames[op], args);
+                                      << Names[op] << " " << x1 << "," << y1 << " " << x2 << "," << y2);
+      call(Names[op], args);
       using R = test::Reference::Rect;
       switch (op) {
         case 0: ref.line(i16(x1), i16(y1), i16(x2), i16(y2)); break;

@@ -210,21 +210,21 @@ TEST_F(PcDos, ResizeTooLargeReportsTheMostTheBlockCanHaveAndChangesNothing) {
 // on top, and the filler is freed.
 TEST_F(PcDos, AllocatingHighPutsTheBlockAtTheTopOfTheLargestFreeBlock) {
   allocate(0x300);  // the host
-  constexpr uint16_t n = 0x400;
+  constexpr uint16_t kBlock = 0x400;
   const DosAllocation probe = dos.allocate_memory(0xFF00);
   ASSERT_EQ(probe.error, DosError::insufficient_memory);
   const uint16_t largest = probe.largest;
   ASSERT_EQ(largest, kWhole - 0x301);
 
-  const uint16_t filler = allocate(static_cast<uint16_t>(largest - 2 - n));
-  const uint16_t block = allocate(n);
+  const uint16_t filler = allocate(static_cast<uint16_t>(largest - 2 - kBlock));
+  const uint16_t block = allocate(kBlock);
   ASSERT_EQ(dos.free_memory(filler), DosError::none);
 
-  EXPECT_EQ(block, kEnd - 1 - n);
+  EXPECT_EQ(block, kEnd - 1 - kBlock);
   const std::vector<BlockInfo> blocks = dos.blocks();
   ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[1], (BlockInfo{0x0A01, 0, static_cast<uint16_t>(largest - 2 - n), false}));
-  EXPECT_EQ(blocks[2], (BlockInfo{static_cast<uint16_t>(block - 1), kOwner, n, false}));
+  EXPECT_EQ(blocks[1], (BlockInfo{0x0A01, 0, static_cast<uint16_t>(largest - 2 - kBlock), false}));
+  EXPECT_EQ(blocks[2], (BlockInfo{static_cast<uint16_t>(block - 1), kOwner, kBlock, false}));
   EXPECT_EQ(blocks[3], (BlockInfo{kEnd - 1, 0, 0, true}));
 }
 

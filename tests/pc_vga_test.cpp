@@ -155,7 +155,7 @@ struct WriteCase {
   uint32_t expected;
 };
 
-const WriteCase kWriteCases[] = {
+const WriteCase WriteCases[] = {
     {"mode 0 replace", 0, 0, 0x00, 0, 0xFF, 0x0F, 0x5A, 0x5A5A5A5A},
     {"mode 0 AND", 0, 0, 0x08, 0, 0xFF, 0x0F, 0x5A, 0x18000A50},
     {"mode 0 OR", 0, 0, 0x10, 0, 0xFF, 0x0F, 0x5A, 0x7EFF5FFA},
@@ -177,7 +177,7 @@ const WriteCase kWriteCases[] = {
 TYPED_TEST(PcVgaBoth, WriteModesCombineDataLatchAndOldWordAsTheRegistersSay) {
   TypeParam adapter;
   map_both_windows(adapter);
-  for (const WriteCase& c : kWriteCases) {
+  for (const WriteCase& c : WriteCases) {
     SCOPED_TRACE(c.name);
     set_graphics(adapter, kGraphicsSetReset, c.set_reset);
     set_graphics(adapter, kGraphicsEnableSetReset, c.enable_set_reset);

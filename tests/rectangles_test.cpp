@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "lines_support.hpp"
 
 namespace planar16 {

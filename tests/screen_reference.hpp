@@ -283,9 +283,9 @@ class ScreenReference : public DrawingModel {
     invert_rect(w16(x - s), y, w16(x + s), y);
   }
 
-  static constexpr std::array<uint8_t, 15> kArrowAnd = {0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00, 0x00,
+  static constexpr std::array<uint8_t, 15> ArrowAnd = {0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00, 0x00,
                                                         0x03, 0x03, 0x61, 0xE1, 0xF0, 0xF0, 0xF0};
-  static constexpr std::array<uint8_t, 15> kArrowOr = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xF0,
+  static constexpr std::array<uint8_t, 15> ArrowOr = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xF0,
                                                        0xD8, 0x98, 0x0C, 0x0C, 0x06, 0x06, 0x00};
 
   void draw_arrow(int n, int16_t X, int16_t Y) {
@@ -295,11 +295,11 @@ class ScreenReference : public DrawingModel {
     arrow_bytes = s == 0 ? 1 : 2;
     copy_rows(arrow_address, kArrowSave, n, arrow_bytes, true);
     for (int r = 0; r < n; ++r) {
-      std::array<uint8_t, 2> and_bytes{kArrowAnd[r], 0xFF}, or_bytes{kArrowOr[r], 0};
+      std::array<uint8_t, 2> and_bytes{ArrowAnd[r], 0xFF}, or_bytes{ArrowOr[r], 0};
       if (s != 0) {
-        and_bytes = {static_cast<uint8_t>(kArrowAnd[r] >> s | (0xFF << (8 - s))),
-                     static_cast<uint8_t>(kArrowAnd[r] << (8 - s) | (0xFF >> s))};
-        or_bytes = {static_cast<uint8_t>(kArrowOr[r] >> s), static_cast<uint8_t>(kArrowOr[r] << (8 - s))};
+        and_bytes = {static_cast<uint8_t>(ArrowAnd[r] >> s | (0xFF << (8 - s))),
+                     static_cast<uint8_t>(ArrowAnd[r] << (8 - s) | (0xFF >> s))};
+        or_bytes = {static_cast<uint8_t>(ArrowOr[r] >> s), static_cast<uint8_t>(ArrowOr[r] << (8 - s))};
       }
       for (int b = 0; b < arrow_bytes; ++b) {
         uint32_t& word = words[arrow_address + 128 * r + b];

@@ -36,8 +36,8 @@ struct ShapeCall {
   int16_t a, b, c, d;
   friend bool operator==(const ShapeCall&, const ShapeCall&) = default;
   friend std::ostream& operator<<(std::ostream& os, const ShapeCall& s) {
-    static constexpr const char* kNames[] = {"line", "fill_rect", "plot", "span", "dot"};
-    return os << kNames[s.kind] << "(" << s.a << "," << s.b << "," << s.c << "," << s.d << ")";
+    static constexpr const char* Names[] = {"line", "fill_rect", "plot", "span", "dot"};
+    return os << Names[s.kind] << "(" << s.a << "," << s.b << "," << s.c << "," << s.d << ")";
   }
 };
 

@@ -17,6 +17,7 @@
 #include "planar16/entry/operation_table.hpp"
 #include "planar16/host/host.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "shapes_reference.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/video/frame_buffer.hpp"
@@ -41,10 +42,10 @@ struct Setting {
 };
 
 std::ostream& operator<<(std::ostream& os, const Setting& s) {
-  static constexpr const char* kModes[] = {"or", "xor", "highlight"};
+  static constexpr const char* Modes[] = {"or", "xor", "highlight"};
   return os << "scale " << s.scale << " clip " << s.xmin << "," << s.ymin << " " << s.xmax << "," << s.ymax
             << " origin " << s.origin_x << "," << s.origin_y << " colour " << s.colour << " "
-            << kModes[static_cast<int>(s.mode)] << " cp " << s.cp_x << "," << s.cp_y;
+            << Modes[static_cast<int>(s.mode)] << " cp " << s.cp_x << "," << s.cp_y;
 }
 
 struct Call {
@@ -71,8 +72,8 @@ class ShapesReference : public ::testing::Test {
   // The same drawing state on both PCs and in the model; both screens cleared.
   void set(const Setting& s) {
     for (host::Host* h : {&real, &replay}) {
-      static constexpr const char* kModeOps[] = {"normal_mode", "xor_mode", "highlight_mode"};
-      call(*h, kModeOps[static_cast<int>(s.mode)], {});
+      static constexpr const char* ModeOps[] = {"normal_mode", "xor_mode", "highlight_mode"};
+      call(*h, ModeOps[static_cast<int>(s.mode)], {});
       call(*h, "set_colour", {s.colour});
       call(*h, "set_scale", {s.scale});
       call(*h, "set_clip", {s.xmin, s.ymin, s.xmax, s.ymax});
@@ -214,19 +215,19 @@ class ShapesReference : public ::testing::Test {
   void replay_model() {
     Driver& d = replay.driver();
     for (const ShapeCall& c : model.calls) {
-      switch (c.kind) {
-        case ShapeCall::kLine: line(d, c.a, c.b, c.c, c.d); break;
-        case ShapeCall::kFillRect: fill_rect(d, c.a, c.b, c.c, c.d); break;
-        case ShapeCall::kPlotOffset:
-          d.drawing.cp_x = c.a, d.drawing.cp_y = c.b;
-          prepare_plotting(d.video);
-          plot_offset(d, c.c, c.d);
-          break;
-        case ShapeCall::kDeviceSpan: rasterize_solid_line(d.video, c.a, c.b, c.c, c.b); break;
-        case ShapeCall::kDevicePixel: write_pixel(d.video, c.a, c.b); break;
-      }
-      flush_video_writes(d.video);
-      d.video.current_window = kNoWindow;
+      run_operation(d, [&] {
+        switch (c.kind) {
+          case ShapeCall::kLine: line(d, c.a, c.b, c.c, c.d); break;
+          case ShapeCall::kFillRect: fill_rect(d, c.a, c.b, c.c, c.d); break;
+          case ShapeCall::kPlotOffset:
+            d.drawing.cp_x = c.a, d.drawing.cp_y = c.b;
+            prepare_plotting(d.video);
+            plot_offset(d, c.c, c.d);
+            break;
+          case ShapeCall::kDeviceSpan: rasterize_solid_line(d.video, c.a, c.b, c.c, c.b); break;
+          case ShapeCall::kDevicePixel: write_pixel(d.video, c.a, c.b); break;
+        }
+      });
     }
   }
 };

@@ -24,7 +24,7 @@ void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& b
 
 std::vector<uint8_t> palette_bytes() {
   std::vector<uint8_t> palette;
-  for (const runner::Rgb& c : runner::kDefaultPalette) palette.insert(palette.end(), {c.red, c.green, c.blue});
+  for (const runner::Rgb& c : runner::DefaultPalette) palette.insert(palette.end(), {c.red, c.green, c.blue});
   return palette;
 }
 

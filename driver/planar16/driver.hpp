@@ -5,7 +5,6 @@
 // every subsystem, and the frame-buffer layer (video/) below them all knows nothing of it.
 #include "planar16/base/string_view.hpp"
 #include "planar16/base/types.hpp"
-#include "planar16/entry/resident_size.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/platform/cpu.hpp"
 #include "planar16/platform/platform.hpp"
@@ -22,8 +21,10 @@ namespace planar16 {
 inline constexpr StringView kDescription = "Planar16 VGA (Experimental) 1024x768 16 color";
 
 struct Driver {
-  explicit Driver(Platform p, uint16_t resident = kResidentParagraphs)
-      : platform(p), resident_paragraphs(resident), video(p.adapter) {}
+  // The native image's driver, which keeps that image's resident size (defined in
+  // entry/, which owns the image's layout).
+  explicit Driver(Platform p);
+  Driver(Platform p, uint16_t resident) : platform(p), resident_paragraphs(resident), video(p.adapter) {}
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 

@@ -45,13 +45,13 @@ class RandomScript {
 
   // Segments whose far addresses pass 1 MB (FFFF:0010 on, F001:FFFF), run into the
   // windows (9FFF:0010 on), lie in them, or run out of them (BFF8:0080 on).
-  static constexpr std::array<uint16_t, 6> kFarSegments = {0xFFFF, 0xF001, 0x9FFF, 0xA000, 0xB000, 0xBFF8};
+  static constexpr std::array<uint16_t, 6> FarSegments = {0xFFFF, 0xF001, 0x9FFF, 0xA000, 0xB000, 0xBFF8};
 
   // One record in five is not built in the script but read where a far address points.
   std::string or_far(std::string record) {
     if (!chance(5)) return record;
     char text[16];
-    std::snprintf(text, sizeof text, "@%04X:%04X", kFarSegments[between(0, static_cast<int>(kFarSegments.size()) - 1)],
+    std::snprintf(text, sizeof text, "@%04X:%04X", FarSegments[between(0, static_cast<int>(FarSegments.size()) - 1)],
                   between(0, 0xFFFF));
     return text;
   }

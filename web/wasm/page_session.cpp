@@ -57,7 +57,7 @@ runner::RunOptions page_options(const std::string& name, runner::FileWriter& fil
 val rgba_view(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& rgba) {
   rgba.resize(pixels.size() * 4);
   for (size_t i = 0; i < pixels.size(); ++i) {
-    const runner::Rgb& c = runner::kDefaultPalette[pixels[i] & 0x0F];
+    const runner::Rgb& c = runner::DefaultPalette[pixels[i] & 0x0F];
     rgba[i * 4 + 0] = c.red;
     rgba[i * 4 + 1] = c.green;
     rgba[i * 4 + 2] = c.blue;

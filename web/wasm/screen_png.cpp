@@ -9,7 +9,7 @@ namespace planar16::runner {
 
 std::vector<uint8_t> screen_png(std::span<const uint8_t> pixels) {
   std::vector<uint8_t> palette;
-  for (const Rgb& c : kDefaultPalette) palette.insert(palette.end(), {c.red, c.green, c.blue});
+  for (const Rgb& c : DefaultPalette) palette.insert(palette.end(), {c.red, c.green, c.blue});
   try {
     return web::stored_png(pixels, kScreenWidth, kScreenHeight, palette);
   } catch (const std::invalid_argument& e) {

@@ -18,12 +18,12 @@ constexpr std::array<uint32_t, 256> make_crc_table() {
   }
   return table;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = make_crc_table();
-static_assert(kCrcTable[1] == 0x77073096u);
+constexpr std::array<uint32_t, 256> CrcTable = make_crc_table();
+static_assert(CrcTable[1] == 0x77073096u);
 
 uint32_t crc32(std::span<const uint8_t> bytes) {
   uint32_t c = 0xFFFFFFFFu;
-  for (const uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  for (const uint8_t b : bytes) c = CrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 

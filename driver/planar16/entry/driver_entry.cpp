@@ -1,8 +1,11 @@
 #include "planar16/driver.hpp"
 #include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_table.hpp"
+#include "planar16/entry/resident_size.hpp"
 
 namespace planar16 {
+
+Driver::Driver(Platform p) : Driver(p, kResidentParagraphs) {}
 
 uint16_t driver_entry(Driver& d, FarAddress block) {
   RealModeMemory& m = d.platform.memory;

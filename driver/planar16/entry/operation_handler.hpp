@@ -29,7 +29,7 @@ struct UnusedWord {};
 
 namespace handler_parts {
 
-// How a parameter of type T is read: the table parameters it stands for (`rows`), the
+// How a parameter of type T is read: the table parameters it stands for (`kRows`), the
 // kind each of them must have, and the frame words it takes. No other type compiles.
 template <class T>
 struct Arg;
@@ -37,7 +37,7 @@ struct Arg;
 // A word, or its low byte, as T.
 template <class T, Param kind>
 struct WordArg {
-  static constexpr int rows = 1, words = 1;
+  static constexpr int kRows = 1, kWords = 1;
   static constexpr bool takes(Param p) { return p == kind; }
   static T read(const Frame& f, int w) { return static_cast<T>(f.word(w)); }
 };
@@ -49,13 +49,13 @@ template <>
 struct Arg<uint8_t> : WordArg<uint8_t, Param::byte_in_word> {};
 template <>
 struct Arg<UnusedWord> {
-  static constexpr int rows = 1, words = 1;
+  static constexpr int kRows = 1, kWords = 1;
   static constexpr bool takes(Param p) { return p == Param::word; }
   static UnusedWord read(const Frame&, int) { return {}; }
 };
 template <>
 struct Arg<Point16> {
-  static constexpr int rows = 2, words = 2;
+  static constexpr int kRows = 2, kWords = 2;
   static constexpr bool takes(Param p) { return p == Param::word; }
   static Point16 read(const Frame& f, int w) {
     return {static_cast<int16_t>(f.word(w)), static_cast<int16_t>(f.word(w + 1))};
@@ -63,13 +63,13 @@ struct Arg<Point16> {
 };
 template <>
 struct Arg<FarAddress> {
-  static constexpr int rows = 1, words = 2;
+  static constexpr int kRows = 1, kWords = 2;
   static constexpr bool takes(Param p) { return is_far(p) && !is_output(p); }
   static FarAddress read(const Frame& f, int w) { return f.far_address(w); }
 };
 template <class Out, Param kind>
 struct OutArg {
-  static constexpr int rows = 1, words = 2;
+  static constexpr int kRows = 1, kWords = 2;
   static constexpr bool takes(Param p) { return p == kind; }
   static Out read(const Frame& f, int w) { return {f.far_address(w)}; }
 };
@@ -103,17 +103,17 @@ template <class R, class D, class... Args>
 struct Signature<R (*)(D&, Args...)> {
   static_assert(kIsSame<RemoveConst<D>, Driver>, "an operation's first parameter is the Driver");
 
-  static constexpr size_t arity = sizeof...(Args);
-  static constexpr Result result = result_of<R>();
-  static constexpr int rows = (0 + ... + Arg<Args>::rows);
-  static constexpr int words = (0 + ... + Arg<Args>::words);
+  static constexpr size_t kArity = sizeof...(Args);
+  static constexpr Result kResult = result_of<R>();
+  static constexpr int kRows = (0 + ... + Arg<Args>::kRows);
+  static constexpr int kWords = (0 + ... + Arg<Args>::kWords);
 
   // Whether the table parameters, in order, are of the kinds the function's take.
   static constexpr bool kinds_agree(const OperationInfo& row) {
     int i = 0;
     bool agree = true;
     [[maybe_unused]] auto take = [&](auto arg) {
-      for (int k = 0; k < decltype(arg)::rows; ++k) agree = agree && decltype(arg)::takes(row.params[i++].kind);
+      for (int k = 0; k < decltype(arg)::kRows; ++k) agree = agree && decltype(arg)::takes(row.params[i++].kind);
     };
     (take(Arg<Args>{}), ...);
     return agree;
@@ -122,16 +122,16 @@ struct Signature<R (*)(D&, Args...)> {
   template <auto F, size_t... I>
   static void call(Driver& d, Frame& f, IndexSequence<I...>) {
     // The frame word at which each parameter starts.
-    [[maybe_unused]] constexpr Array<int, sizeof...(Args) + 1> at = [] {
+    [[maybe_unused]] constexpr Array<int, sizeof...(Args) + 1> FirstWords = [] {
       Array<int, sizeof...(Args) + 1> w{};
       [[maybe_unused]] int next = 0, n = 0;
-      ((w[n++] = next, next += Arg<Args>::words), ...);
+      ((w[n++] = next, next += Arg<Args>::kWords), ...);
       return w;
     }();
     if constexpr (kIsSame<R, void>) {
-      F(d, Arg<Args>::read(f, at[I])...);
+      F(d, Arg<Args>::read(f, FirstWords[I])...);
     } else {
-      set_result(f, F(d, Arg<Args>::read(f, at[I])...));
+      set_result(f, F(d, Arg<Args>::read(f, FirstWords[I])...));
     }
   }
 };
@@ -139,7 +139,7 @@ struct Signature<R (*)(D&, Args...)> {
 template <auto F>
 void handle(Driver& d, Frame& f) {
   using S = Signature<decltype(F)>;
-  S::template call<F>(d, f, MakeIndexSequence<S::arity>{});
+  S::template call<F>(d, f, MakeIndexSequence<S::kArity>{});
 }
 
 // Never defined: a table row that disagrees with its function calls one of these in
@@ -161,10 +161,10 @@ consteval OperationInfo operation_row(uint8_t slot, StringView name, const Param
   OperationInfo row{slot, name, static_cast<uint8_t>(count), {}, bytes, result, record_length,
                     &handler_parts::handle<F>};
   for (size_t i = 0; i < count; ++i) row.params[i] = params[i];
-  if (row.param_count != S::rows) handler_parts::table_row_and_function_differ_in_parameter_count();
+  if (row.param_count != S::kRows) handler_parts::table_row_and_function_differ_in_parameter_count();
   if (!S::kinds_agree(row)) handler_parts::table_row_and_function_differ_in_a_parameter_kind();
-  if (row.result != S::result) handler_parts::table_row_and_function_differ_in_result_register();
-  if (row.bytes != row.counted_bytes() || row.bytes != 2 * S::words) {
+  if (row.result != S::kResult) handler_parts::table_row_and_function_differ_in_result_register();
+  if (row.bytes != row.counted_bytes() || row.bytes != 2 * S::kWords) {
     handler_parts::table_row_bytes_differ_from_its_parameters();
   }
   return row;

@@ -5,12 +5,14 @@
 #include "planar16/entry/image_layout.hpp"
 #include "planar16/entry/operation_handler.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/mode/graphics_mode.hpp"
 #include "planar16/screen/screen.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/state/colours.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/text/text.hpp"
+#include "planar16/video/frame_buffer.hpp"
 
 namespace planar16 {
 namespace {
@@ -110,13 +112,13 @@ struct OperationGate {
   uint8_t bytes;
 };
 
-constexpr Array<OperationGate, kOperationCount> kOperationGates = [] {
+constexpr Array<OperationGate, kOperationCount> OperationGates = [] {
   Array<OperationGate, kOperationCount> gates{};
   for (size_t slot = 0; slot < gates.size(); ++slot) gates[slot] = {OperationTable[slot].handler, OperationTable[slot].bytes};
   return gates;
 }();
 
-constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
+constexpr Array<RecordLayout, kOperationCount> RecordLayouts = [] {
   Array<RecordLayout, kOperationCount> layouts{};
   for (size_t slot = 0; slot < layouts.size(); ++slot) {
     const OperationInfo& op = OperationTable[slot];
@@ -128,7 +130,7 @@ constexpr Array<RecordLayout, kOperationCount> kRecordLayouts = [] {
 
 }  // namespace
 
-const RecordLayout& record_layout(int slot) { return kRecordLayouts[slot]; }
+const RecordLayout& record_layout(int slot) { return RecordLayouts[slot]; }
 
 int find_operation(StringView name) {
   for (const OperationInfo& info : OperationTable) {
@@ -146,13 +148,9 @@ bool Driver::execute_gate(CpuState& cpu, uint16_t gate) {
     return true;
   }
   if (gate >= kOperationCount) return false;
-  const OperationGate& op = kOperationGates[gate];
+  const OperationGate& op = OperationGates[gate];
   Frame f(platform.memory, cpu, op.bytes);
-  op.handler(*this, f);
-  flush_video_writes(video);
-  // The window an operation addressed is not kept for the next one (window_select is):
-  // a routine that trusted it without locating or selecting first would write nowhere.
-  video.current_window = kNoWindow;
+  run_operation(*this, [&] { op.handler(*this, f); });
   f.far_return();
   return true;
 }

@@ -5,6 +5,7 @@
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/stroke.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/video/frame_buffer.hpp"
@@ -219,7 +220,7 @@ void draw_solid_segment(Driver& d, DeviceSegment s) {
 }
 
 // The path follows from the ends: x1 = x2 exactly when dx is 0, y1 = y2 when dy is.
-void line_rel(Driver& d, int16_t dx, int16_t dy) {
+void draw_stroke(Driver& d, int16_t dx, int16_t dy) {
   const auto [a, b] = advance_position(d.drawing, dx, dy);
   if (const auto segment = solid_line_segment(d, a.x, a.y, b.x, b.y)) draw_solid_segment(d, *segment);
 }
@@ -227,7 +228,7 @@ void line_rel(Driver& d, int16_t dx, int16_t dy) {
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   d.drawing.cp_x = x1;
   d.drawing.cp_y = y1;
-  line_rel(d, wrap(x2 - x1), wrap(y2 - y1));
+  draw_stroke(d, wrap(x2 - x1), wrap(y2 - y1));
 }
 
 void dashed_line_rel(Driver& d, int16_t dx, int16_t dy) {

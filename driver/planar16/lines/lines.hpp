@@ -1,5 +1,6 @@
 #pragma once
-// Clipped solid and dashed lines, their rasterizers, wide lines and rectangles.
+// Clipped solid and dashed lines, their rasterizers and wide lines. The rectangles,
+// which share their clip window and mapping, are in rectangles.hpp.
 //
 // Out of contract (a host whose clip window, origin and scale map points off the
 // 1024 × 768 screen, or whose end points lie more than 32767 units apart) the
@@ -12,18 +13,17 @@
 //   and nothing for a span or run given in the wrong order; a stepping walk passes the
 //   steps before the screen in one move and stops at its edge, so no call steps
 //   through pixels it cannot draw, and keeps its decision value in full width
-//   (docs/out-of-contract.md says where that differs from a 16-bit one);
-// - a mapped rectangle is cut to the screen before its device routine, and one whose
-//   mapped corners come out in the wrong order draws nothing.
+//   (docs/out-of-contract.md says where that differs from a 16-bit one).
 // Inside the contract every point is on the screen and none of this changes a pixel.
 //
 // A clip window stored with a minimum above its maximum holds no point, so nothing is
 // drawn in it: the general clip rejects every segment by itself, and the range tests of
-// axis-parallel lines and rectangles reject the crossed ends their clamps would give.
+// axis-parallel lines reject the crossed ends their clamps would give.
 #include "planar16/base/array.hpp"
 #include "planar16/base/bounded_list.hpp"
 #include "planar16/base/optional.hpp"
 #include "planar16/base/types.hpp"
+#include "planar16/lines/stroke.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
 
@@ -34,16 +34,12 @@ struct FrameBuffer;
 
 // Logical-coordinate operations; each moves the current position to the unclipped end.
 void line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void line_rel(Driver& d, int16_t dx, int16_t dy);
+// The pen's stroke itself, so that its gate calls the stroke with nothing between.
+inline void line_rel(Driver& d, int16_t dx, int16_t dy) { draw_stroke(d, dx, dy); }
 void dashed_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void dashed_line_rel(Driver& d, int16_t dx, int16_t dy);
 void wide_line(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void wide_line_rel(Driver& d, int16_t dx, int16_t dy);
-
-// Rectangles, corners (x1, y1) ≤ (x2, y2), logical; the current position stays.
-void clear_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void fill_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void invert_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // What line(x1, y1, x2, y2) draws, without drawing it or moving the current position:
 // its clipped ends mapped to the device and ordered as it hands them to
@@ -126,20 +122,5 @@ static_assert([] {
   }
   return true;
 }());
-
-// Rectangles in device coordinates, X1 ≤ X2 and Y1 ≤ Y2, on the screen.
-void clear_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void fill_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void invert_device_rect(FrameBuffer& fb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-
-// The routine table of the three rectangle operations, in slot order.
-using DeviceRectRoutine = void (*)(FrameBuffer&, int16_t, int16_t, int16_t, int16_t);
-enum RectRoutine : uint8_t { kClearRect, kFillRect, kInvertRect };
-inline constexpr Array<DeviceRectRoutine, 3> RectRoutines = {clear_device_rect, fill_device_rect,
-                                                                  invert_device_rect};
-
-// Clips the logical rectangle to the clip window, maps its corners and calls the
-// routine `which` of RectRoutines with them.
-void clip_and_map_rect(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectRoutine which);
 
 }  // namespace planar16

@@ -4,7 +4,7 @@
 #include "planar16/base/span.hpp"
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
-#include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/screen/screen.hpp"
 #include "planar16/state/drawing_state.hpp"

@@ -6,6 +6,7 @@
 #include "planar16/driver.hpp"
 #include "planar16/lines/line_walk.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/rectangles.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/shapes/segment_cover.hpp"
 #include "planar16/shapes/shapes.hpp"

@@ -16,7 +16,7 @@ constexpr int kBands = kBitmapGlyphCount / kGlyphsPerBand;
 constexpr int kPictureWidth = 8;
 constexpr size_t kBandRowLength = kGlyphsPerBand * (kPictureWidth + 1) - 1;
 
-constexpr Array<StringView, kBands * kGlyphRows> kSheet = {
+constexpr Array<StringView, kBands * kGlyphRows> Sheet = {
     // 20h–27h: space ! " # $ % & '
     "........ ...#.... ..#.#... .#...#.. ...#.... ##....#. ..##.... ...#....",
     "........ ...#.... ..#.#... .#...#.. .#####.. ##...#.. .#..#... ...#....",
@@ -129,7 +129,7 @@ constexpr Array<StringView, kBands * kGlyphRows> kSheet = {
 };
 
 constexpr bool sheet_is_well_formed() {
-  for (StringView row : kSheet) {
+  for (StringView row : Sheet) {
     if (row.size() != kBandRowLength) return false;
     for (size_t i = 0; i < row.size(); ++i) {
       const bool separator = i % (kPictureWidth + 1) == kPictureWidth;
@@ -146,7 +146,7 @@ constexpr BitmapGlyph glyph_from_sheet(int index) {
   const auto column = static_cast<size_t>((index % kGlyphsPerBand) * (kPictureWidth + 1));
   BitmapGlyph glyph{};
   for (int k = 0; k < kGlyphRows; ++k) {
-    const StringView row = kSheet[band * kGlyphRows + (kGlyphRows - 1 - k)];
+    const StringView row = Sheet[band * kGlyphRows + (kGlyphRows - 1 - k)];
     uint8_t bits = 0;
     for (int p = 0; p < kPictureWidth; ++p) {
       if (row[column + p] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> p));

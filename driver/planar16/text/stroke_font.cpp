@@ -54,7 +54,7 @@ constexpr GlyphMoves kEmptyGlyph = {U(8, 0)};
 
 // The symbols 00h–15h, then the printable characters; every printable glyph ends 8
 // units right of its origin on the baseline, "," and ";" 9.
-constexpr Array<GlyphMoves, kPrimaryGlyphCount> kPrimaryMoves = {{
+constexpr Array<GlyphMoves, kPrimaryGlyphCount> PrimaryMoves = {{
     // 00h triangle, right angle at the left
     {D(8, 0), D(-8, -3), D(0, 3)},
     // 01h triangle, right angle at the right
@@ -241,7 +241,7 @@ constexpr Array<GlyphMoves, kPrimaryGlyphCount> kPrimaryMoves = {{
 }};
 
 // Codes 00h–15h: larger versions of the primary symbols; 16h–1Ah: signs of their own.
-constexpr Array<GlyphMoves, kAlternateGlyphCount> kAlternateMoves = {{
+constexpr Array<GlyphMoves, kAlternateGlyphCount> AlternateMoves = {{
     // 00h triangle, right angle at the left
     {D(12, 0), D(-12, -6), D(0, 6)},
     // 01h triangle, right angle at the right
@@ -309,8 +309,8 @@ constexpr int own_words(const GlyphMoves& g) { return g == kEmptyGlyph ? 0 : g.c
 
 constexpr int count_words() {
   int words = kEmptyGlyphWords;
-  for (const GlyphMoves& g : kPrimaryMoves) words += own_words(g);
-  for (const GlyphMoves& g : kAlternateMoves) words += own_words(g);
+  for (const GlyphMoves& g : PrimaryMoves) words += own_words(g);
+  for (const GlyphMoves& g : AlternateMoves) words += own_words(g);
   return words;
 }
 constexpr int kStrokeWordCount = count_words();
@@ -334,8 +334,8 @@ constexpr CompiledFont compile_font() {
   };
   append(kEmptyGlyph);
   auto place = [&](const GlyphMoves& g) { return g == kEmptyGlyph ? uint16_t{0} : append(g); };
-  for (int c = 0; c < kPrimaryGlyphCount; ++c) font.primary[c] = place(kPrimaryMoves[c]);
-  for (int c = 0; c < kAlternateGlyphCount; ++c) font.alternate[c] = place(kAlternateMoves[c]);
+  for (int c = 0; c < kPrimaryGlyphCount; ++c) font.primary[c] = place(PrimaryMoves[c]);
+  for (int c = 0; c < kAlternateGlyphCount; ++c) font.alternate[c] = place(AlternateMoves[c]);
   return font;
 }
 
@@ -350,11 +350,11 @@ constexpr bool compiles_to(const GlyphMoves& g, const Array<uint16_t, N>& words)
   }
   return words[N - 1] == kEndOfGlyph;
 }
-static_assert(compiles_to(kPrimaryMoves['A'], Array<uint16_t, 9>{
+static_assert(compiles_to(PrimaryMoves['A'], Array<uint16_t, 9>{
     0xFA00, 0xFF01, 0x8002, 0x8101, 0x8600, 0x7D00, 0x80FC, 0x0308, 0x0000}));
-static_assert(compiles_to(kPrimaryMoves['g'], Array<uint16_t, 11>{
+static_assert(compiles_to(PrimaryMoves['g'], Array<uint16_t, 11>{
     0x0201, 0x8002, 0xFF01, 0xFB00, 0x80FD, 0x81FF, 0x8200, 0x8101, 0x8003, 0x0004, 0x0000}));
-static_assert(compiles_to(kPrimaryMoves[','], Array<uint16_t, 6>{
+static_assert(compiles_to(PrimaryMoves[','], Array<uint16_t, 6>{
     0x0002, 0xFE02, 0x80FF, 0x8100, 0x0106, 0x0000}));
 static_assert(compiles_to(kEmptyGlyph, Array<uint16_t, 2>{0x0008, 0x0000}));
 
@@ -393,7 +393,7 @@ constexpr Extent extent_of(const GlyphMoves& g) {
 constexpr bool printable_metrics_hold() {
   for (int c = 0x21; c < kPrimaryGlyphCount; ++c) {
     const char ch = static_cast<char>(c);
-    const Extent e = extent_of(kPrimaryMoves[c]);
+    const Extent e = extent_of(PrimaryMoves[c]);
     const int right = ch == '_' ? 8 : (c == 0x7F ? 6 : 4);
     if (e.left < 0 || e.right > right) return false;
     if (e.top < -7) return false;

@@ -1,5 +1,5 @@
 #include "planar16/driver.hpp"
-#include "planar16/lines/lines.hpp"
+#include "planar16/lines/stroke.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/text/stroke_font.hpp"
 #include "planar16/text/text.hpp"
@@ -37,7 +37,7 @@ void draw_overbar(Driver& d, int16_t s) {
   const int16_t y = d.drawing.cp_y;
   const int16_t length = wrap(kAdvance * s);
   move_to(d, x, wrap(y - length));
-  line_rel(d, length, 0);
+  draw_stroke(d, length, 0);
   move_to(d, x, y);
 }
 
@@ -49,7 +49,7 @@ void draw_glyph(Driver& d, Span<const uint16_t> words, int16_t s) {
     const int16_t ddx = wrap(m.dx * s);
     const int16_t ddy = wrap(m.dy * s);
     if (m.pen_down) {
-      line_rel(d, ddx, ddy);
+      draw_stroke(d, ddx, ddy);
     } else {
       move_rel(d, ddx, ddy);
     }
@@ -68,7 +68,7 @@ Span<const uint16_t> glyph_for(Driver& d, uint8_t g) {
 
 // |size| of 32768 stays 8000h and sizes whose products leave 16 bits wrap (8000h times
 // a move is the same word taken as −32768 or as 32768); neither is a size a host uses,
-// and every stroke is still clipped by line_rel.
+// and every stroke is still clipped as line_rel clips it.
 void draw_stroke_text(Driver& d, const CountedString& s, int16_t size) {
   const int16_t x0 = d.drawing.cp_x;
   const int16_t y0 = d.drawing.cp_y;

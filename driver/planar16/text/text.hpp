@@ -1,7 +1,7 @@
 #pragma once
 // Text: strings in the 8 × 8 bitmap font (drawn only at scale divisor 1, a cell whole
-// or not at all), strings in the stroke font (drawn through line_rel at any size and
-// scale), and the identification banner. Every text operation leaves the current
+// or not at all), strings in the stroke font (each stroke drawn as line_rel draws it,
+// at any size and scale), and the identification banner. Every text operation leaves the current
 // position at the string's start.
 #include "planar16/base/array.hpp"
 #include "planar16/base/types.hpp"

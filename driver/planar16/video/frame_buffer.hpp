@@ -121,8 +121,26 @@ void write_pixel(FrameBuffer& fb, int16_t x, int16_t y);
 void write_pixel_prepared(FrameBuffer& fb, int16_t x, int16_t y);
 void prepare_plotting(FrameBuffer& fb);
 
-// Hands the pending latch-loading writes to the adapter.
+// Hands the pending latch-loading writes to the adapter: the routines of this layer
+// call it before any other access; above it, run_operation does at an operation's end.
 void flush_video_writes(FrameBuffer& fb);
+
+// Runs one operation's use of the frame buffer, `operation()`, and ends it: the gate
+// runs every operation through it, and its end hands the pending writes to the
+// adapter, so none is left queued after the operation. It also forgets the window the
+// operation addressed (window_select is kept): a routine that trusted it without
+// locating or selecting first would write nowhere. A test or benchmark that calls the
+// drawing routines outside a gate ends its work with it, or hands the writes over
+// itself with flush_video_writes where it keeps the window. It takes what holds the
+// frame buffer as `video` (the Driver), not the frame buffer itself, and finds the
+// frame buffer at the end: so the gate keeps no second pointer in a register across
+// the operation.
+template <class Owner, class Operation>
+inline void run_operation(Owner& owner, Operation&& operation) {
+  operation();
+  flush_video_writes(owner.video);
+  owner.video.current_window = kNoWindow;
+}
 
 // Byte access in the current window.
 // Read (latches), then write; inline, as it runs once per byte.

@@ -121,8 +121,8 @@ std::string picture_difference(const fs::path& committed, const std::vector<uint
     return "not a 1024 x 768 indexed PNG";
   }
   const bool same_palette =
-      image.palette.size() == runner::kDefaultPalette.size() &&
-      std::equal(image.palette.begin(), image.palette.end(), runner::kDefaultPalette.begin(),
+      image.palette.size() == runner::DefaultPalette.size() &&
+      std::equal(image.palette.begin(), image.palette.end(), runner::DefaultPalette.begin(),
                  [](const runner::Rgb& a, const runner::Rgb& b) {
                    return a.red == b.red && a.green == b.green && a.blue == b.blue;
                  });

@@ -58,7 +58,7 @@ constexpr uint8_t read_mode_of(uint8_t mode) { return (mode >> 3) & 0x01; }
 constexpr uint8_t memory_map_of(uint8_t miscellaneous) { return (miscellaneous & kMemoryMapSelect) >> 2; }
 
 // Bit p of a nibble becomes byte p of a word: FFh where the bit is set, else 00h.
-constexpr std::array<uint32_t, 16> kNibblePlanes = [] {
+constexpr std::array<uint32_t, 16> NibblePlanes = [] {
   std::array<uint32_t, 16> table{};
   for (uint32_t nibble = 0; nibble < 16; ++nibble) {
     for (uint32_t plane = 0; plane < 4; ++plane) {
@@ -69,13 +69,13 @@ constexpr std::array<uint32_t, 16> kNibblePlanes = [] {
 }();
 
 // A byte repeated in all four planes.
-constexpr std::array<uint32_t, 256> kReplicated = [] {
+constexpr std::array<uint32_t, 256> Replicated = [] {
   std::array<uint32_t, 256> table{};
   for (uint32_t byte = 0; byte < 256; ++byte) table[byte] = byte * 0x01010101u;
   return table;
 }();
 
-constexpr uint32_t planes_of(uint8_t nibble) { return kNibblePlanes[nibble & 0x0F]; }
+constexpr uint32_t planes_of(uint8_t nibble) { return NibblePlanes[nibble & 0x0F]; }
 
 }  // namespace
 
@@ -141,7 +141,7 @@ void EmulatedAdapter::derive_graphics_state() {
   read_mode_ = read_mode_of(graphics_[kGraphicsMode]);
   map_windows(memory_map_of(graphics_[kGraphicsMiscellaneous]));
   colour_dont_care_ = planes_of(graphics_[kGraphicsColourDontCare]);
-  bit_mask_ = kReplicated[graphics_[kGraphicsBitMask]];
+  bit_mask_ = Replicated[graphics_[kGraphicsBitMask]];
 }
 
 void EmulatedAdapter::map_windows(uint8_t memory_map) {
@@ -182,9 +182,9 @@ uint8_t EmulatedAdapter::rotated(uint8_t data) const {
 EmulatedAdapter::Source EmulatedAdapter::source(uint8_t data) const {
   const uint32_t mask = bit_mask_ & map_mask_;
   switch (write_mode_) {
-    case 0: return {(kReplicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_, mask};
+    case 0: return {(Replicated[rotated(data)] & ~set_reset_planes_) | set_reset_bits_, mask};
     case 2: return {planes_of(data), mask};
-    default: return {set_reset_, mask & kReplicated[rotated(data)]};
+    default: return {set_reset_, mask & Replicated[rotated(data)]};
   }
 }
 
@@ -372,7 +372,7 @@ template <uint8_t kFunction>
 void EmulatedAdapter::apply_plain_list(const Window& window, planar16::Span<const planar16::MaskedWrite> writes) {
   static constexpr FunctionSelect kSelect = select_of(kFunction);
   const uint32_t mask = bit_mask_ & map_mask_;
-  apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {kReplicated[data], mask}); });
+  apply_list(window, writes, [mask](uint8_t data) { return update_for(kSelect, {Replicated[data], mask}); });
 }
 
 uint32_t* EmulatedAdapter::mapped_words(uint16_t segment, uint16_t offset, uint32_t count) {
@@ -423,7 +423,7 @@ PLANAR16_WIDE_VECTORS void EmulatedAdapter::write_data_words(uint32_t* __restric
                                                              uint32_t mask) {
   static constexpr FunctionSelect kSelect = select_of(kFunction);
   for (size_t i = 0; i < n; ++i) {
-    const WordUpdate u = update_for(kSelect, {kReplicated[data[i]], mask});
+    const WordUpdate u = update_for(kSelect, {Replicated[data[i]], mask});
     words[i] = (words[i] & u.keep) ^ u.flip;
   }
 }

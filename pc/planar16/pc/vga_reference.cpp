@@ -15,7 +15,7 @@ struct Range {
   uint32_t first;
   uint32_t last;
 };
-constexpr std::array<Range, 4> kMemoryMaps = {{
+constexpr std::array<Range, 4> MemoryMaps = {{
     {0xA0000, 0xBFFFF},
     {0xA0000, 0xAFFFF},
     {0xB0000, 0xB7FFF},
@@ -54,7 +54,7 @@ uint8_t ReferenceAdapter::read_port(uint16_t port) {
 std::optional<uint32_t> ReferenceAdapter::plane_address(uint16_t segment, uint16_t offset) const {
   if (segment != kWindowA && segment != kWindowB) return std::nullopt;
   const uint32_t physical = uint32_t{segment} * 16 + offset;
-  const Range& map = kMemoryMaps[(graphics_[kGraphicsMiscellaneous] >> 2) & 0x03];
+  const Range& map = MemoryMaps[(graphics_[kGraphicsMiscellaneous] >> 2) & 0x03];
   if (physical < map.first || physical > map.last) return std::nullopt;
   return physical - map.first;
 }

@@ -43,7 +43,7 @@ std::string name_of(const std::string& path) {
 std::array<char, PATH_MAX> g_pending_name{};
 volatile std::sig_atomic_t g_pending = 0;
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Holds the ending signals back while it lives, so that a temporary file is made and
 // noted, or renamed and forgotten, or a shared file written in place, as one step; one
@@ -53,7 +53,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     ::sigemptyset(&held);
-    for (const int signal : kEndingSignals) ::sigaddset(&held, signal);
+    for (const int signal : EndingSignals) ::sigaddset(&held, signal);
     ::sigprocmask(SIG_BLOCK, &held, &before_);
   }
   SignalsHeld(const SignalsHeld&) = delete;
@@ -349,13 +349,13 @@ class DroppedFiles final : public FileWriter {
 }  // namespace
 
 void remove_temporary_files_on_signals() {
-  for (const int signal : kEndingSignals) {
+  for (const int signal : EndingSignals) {
     struct sigaction now {};
     if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
     struct sigaction ending {};
     ending.sa_handler = remove_pending_and_end;
     ::sigemptyset(&ending.sa_mask);
-    for (const int other : kEndingSignals) ::sigaddset(&ending.sa_mask, other);
+    for (const int other : EndingSignals) ::sigaddset(&ending.sa_mask, other);
     ::sigaction(signal, &ending, nullptr);
   }
 }

@@ -52,11 +52,11 @@ bool encode_png(std::vector<uint8_t>& bytes, const uint8_t* pixels, PngFailure& 
   png_set_write_fn(png, &bytes, append_png_bytes, no_flush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[kDefaultPalette.size()];
-  for (size_t i = 0; i < kDefaultPalette.size(); ++i) {
-    palette[i] = {kDefaultPalette[i].red, kDefaultPalette[i].green, kDefaultPalette[i].blue};
+  png_color palette[DefaultPalette.size()];
+  for (size_t i = 0; i < DefaultPalette.size(); ++i) {
+    palette[i] = {DefaultPalette[i].red, DefaultPalette[i].green, DefaultPalette[i].blue};
   }
-  png_set_PLTE(png, info, palette, static_cast<int>(kDefaultPalette.size()));
+  png_set_PLTE(png, info, palette, static_cast<int>(DefaultPalette.size()));
   png_write_info(png, info);
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, pixels + size_t{kScreenWidth} * y);
   png_write_end(png, nullptr);

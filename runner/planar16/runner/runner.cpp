@@ -382,8 +382,8 @@ std::string command_hint(std::span<const std::string_view> args) {
     return " (to run a script: " + shown(command) + ")";
   }
   if (first.starts_with('-')) return " (options come after the script: planar16 run SCRIPT [options])";
-  static constexpr std::array<std::string_view, 4> kCommands = {"run", "view", "planes", "capture"};
-  return suggestion(first, kCommands);
+  static constexpr std::array<std::string_view, 4> Commands = {"run", "view", "planes", "capture"};
+  return suggestion(first, Commands);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Rgb {
 };
 
 // Pixel value v is shown as entry v.
-inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
+inline constexpr std::array<Rgb, 16> DefaultPalette = {{
     {0x00, 0x00, 0x00},  // 0 black
     {0x00, 0x00, 0xAA},  // 1 blue
     {0x00, 0xAA, 0x00},  // 2 green

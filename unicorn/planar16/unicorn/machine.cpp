@@ -15,9 +15,9 @@ constexpr uint32_t kDirectionFlag = 0x0400;
 constexpr uint32_t kSegmentBytes = 0x10000;
 constexpr std::array<uint8_t, 2> kUd2 = {0x0F, 0x0B};
 
-constexpr std::array<int, 6> kSegmentIds = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES,
+constexpr std::array<int, 6> SegmentIds = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES,
                                             UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
-constexpr std::array<const char*, 6> kSegmentNames = {"CS", "DS", "ES", "SS", "FS", "GS"};
+constexpr std::array<const char*, 6> SegmentNames = {"CS", "DS", "ES", "SS", "FS", "GS"};
 
 // Video BIOS function numbers (AH).
 enum BiosFunction : uint8_t {
@@ -36,7 +36,7 @@ struct RegisterField {
   uint16_t CpuState::*field;
 };
 
-constexpr std::array<RegisterField, 13> kRegisters = {{
+constexpr std::array<RegisterField, 13> RegisterFields = {{
     {UC_X86_REG_AX, &CpuState::ax}, {UC_X86_REG_BX, &CpuState::bx}, {UC_X86_REG_CX, &CpuState::cx},
     {UC_X86_REG_DX, &CpuState::dx}, {UC_X86_REG_SI, &CpuState::si}, {UC_X86_REG_DI, &CpuState::di},
     {UC_X86_REG_BP, &CpuState::bp}, {UC_X86_REG_SP, &CpuState::sp}, {UC_X86_REG_CS, &CpuState::cs},
@@ -157,12 +157,12 @@ void Machine::write_register32(int id, uint32_t value) { check(uc_reg_write(uc_,
 
 CpuState Machine::read_registers() const {
   CpuState cpu;
-  for (const RegisterField& r : kRegisters) cpu.*r.field = read_register(r.id);
+  for (const RegisterField& r : RegisterFields) cpu.*r.field = read_register(r.id);
   return cpu;
 }
 
 void Machine::write_registers(const CpuState& cpu) {
-  for (const RegisterField& r : kRegisters) write_register(r.id, cpu.*r.field);
+  for (const RegisterField& r : RegisterFields) write_register(r.id, cpu.*r.field);
 }
 
 void Machine::set_carry(bool carry) {
@@ -391,10 +391,10 @@ void Machine::on_memory(uc_engine*, uc_mem_type type, uint64_t address, int size
 }
 
 void Machine::check_segments(bool write, uint32_t address, int size) {
-  std::array<uint16_t, kSegmentIds.size()> segments{};
-  std::array<void*, kSegmentIds.size()> values{};
+  std::array<uint16_t, SegmentIds.size()> segments{};
+  std::array<void*, SegmentIds.size()> values{};
   for (size_t i = 0; i < segments.size(); ++i) values[i] = &segments[i];
-  check(uc_reg_read_batch(uc_, const_cast<int*>(kSegmentIds.data()), values.data(), static_cast<int>(segments.size())),
+  check(uc_reg_read_batch(uc_, const_cast<int*>(SegmentIds.data()), values.data(), static_cast<int>(segments.size())),
         "uc_reg_read_batch");
   for (uint16_t segment : segments) {
     const uint32_t base = uint32_t{segment} << 4;
@@ -405,7 +405,7 @@ void Machine::check_segments(bool write, uint32_t address, int size) {
   }
   std::string loaded;
   for (size_t i = 0; i < segments.size(); ++i) {
-    loaded += std::string(i ? " " : "") + kSegmentNames[i] + "=" + hex4(segments[i]);
+    loaded += std::string(i ? " " : "") + SegmentNames[i] + "=" + hex4(segments[i]);
   }
   fail(std::string("the image ") + (write ? "wrote " : "read ") + std::to_string(size) + " bytes at " +
        hex_linear(address) + ", outside the 64 KB of every segment loaded (" + loaded + "), at " + instruction_where());

@@ -28,7 +28,7 @@ class SdlError : public std::runtime_error {
 std::array<Uint32, 16> argb_palette() {
   std::array<Uint32, 16> argb{};
   for (size_t i = 0; i < argb.size(); ++i) {
-    const runner::Rgb c = runner::kDefaultPalette[i];
+    const runner::Rgb c = runner::DefaultPalette[i];
     argb[i] = 0xFF000000u | (Uint32{c.red} << 16) | (Uint32{c.green} << 8) | c.blue;
   }
   return argb;

@@ -1,0 +1,36 @@
+# The driver's layers run one way: base/ includes only itself, platform/ only base/,
+# video/ only those two, and nothing outside entry/ includes entry/ (the top). The
+# state, mode and drawing folders and driver.hpp may include one another, as they all
+# work on the Driver. Run as: cmake -DDRIVER_ROOT=<driver/> -P driver_layers.cmake
+set(allowed_base "base")
+set(allowed_platform "base|platform")
+set(allowed_video "base|platform|video")
+
+file(GLOB_RECURSE sources RELATIVE ${DRIVER_ROOT}/planar16 ${DRIVER_ROOT}/planar16/*.hpp ${DRIVER_ROOT}/planar16/*.cpp)
+set(faults 0)
+foreach(source IN LISTS sources)
+  string(REGEX REPLACE "/.*" "" layer ${source})  # driver.hpp is its own layer
+  file(STRINGS ${DRIVER_ROOT}/planar16/${source} includes REGEX "^#include \"planar16/")
+  foreach(include IN LISTS includes)
+    string(REGEX REPLACE "^#include \"planar16/([^/\"]*).*" "\\1" reached ${include})
+    if(DEFINED allowed_${layer})
+      set(fine FALSE)
+      if(reached MATCHES "^(${allowed_${layer}})$")
+        set(fine TRUE)
+      endif()
+    else()
+      set(fine TRUE)
+      if(reached STREQUAL "entry" AND NOT layer STREQUAL "entry")
+        set(fine FALSE)
+      endif()
+    endif()
+    if(NOT fine)
+      message(SEND_ERROR "planar16/${source}: ${include} reaches above its layer")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH sources count)
+if(faults EQUAL 0)
+  message(STATUS "${count} files of the driver include only their own layer and those below")
+endif()
