@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lines_support.hpp"
+#include "planar16/lines/segment_clip.hpp"
 #include "planar16/runner/runner.hpp"
 
 namespace planar16 {
@@ -528,6 +529,62 @@ TEST(LinesExample, Renders) {
   // XOR: the cross drawn twice left nothing at its lower left end; the star stayed.
   for (const Pixel& p : box(786, 742, 800, 752)) ASSERT_EQ(pixel(p.x, p.y), 0) << p;
   EXPECT_EQ(pixel(918, 650), 14);
+}
+
+// The 45° test rejects only what the moves reject: seeded segments on 45° lines modulo
+// 65536 (wrapped ends, differences of 8000h, far points on the bounds the test rules
+// out, points on and beside the window's lines), in seeded windows, most of them far
+// from the screen, each rejected by the test only where the moves alone reject it.
+TEST(SegmentClip, The45DegreeTestRejectsOnlyWhatTheMovesReject) {
+  std::mt19937 random(2027);
+  const auto any = [&] { return static_cast<int16_t>(random()); };
+  const auto near = [&](int32_t v) { return static_cast<int16_t>(v + static_cast<int32_t>(random() % 5) - 2); };
+  int rejected = 0, guarded = 0;
+  for (int n = 0; n < 300000; ++n) {
+    DrawingState s;
+    const int16_t x0 = random() % 4 == 0 ? near(random() % 2 ? -32768 : 32767) : any();
+    const int16_t y0 = random() % 4 == 0 ? near(random() % 2 ? -32768 : 32767) : any();
+    const auto extent = [&] { return static_cast<int32_t>(random() % 3 == 0 ? random() % 4 : random() % 2048); };
+    s.clip_xmin = x0;
+    s.clip_ymin = y0;
+    s.clip_xmax = random() % 16 == 0 ? any() : wrap(x0 + extent());
+    s.clip_ymax = random() % 16 == 0 ? any() : wrap(y0 + extent());
+    const Array<int16_t, 4> bounds{s.clip_xmin, s.clip_xmax, s.clip_ymin, s.clip_ymax};
+    const auto coordinate = [&] {
+      switch (random() % 4) {
+        case 0: return any();
+        case 1: return near(bounds[random() % 4]);
+        case 2: return near(bounds[random() % 4] + 0x8000);
+        default: return near(random() % 2 ? -32768 : 32767);
+      }
+    };
+    const bool anti = random() % 2 != 0;
+    const int16_t d = random() % 3 == 0 ? near(random() % 2 ? -32768 : 32767) : coordinate();
+    Point16 a{coordinate(), coordinate()};
+    Point16 b{wrap(a.x + d), wrap(a.y + (anti ? -d : d))};
+    if (random() % 8 == 0) {
+      // b's far point on a bound: the test must leave such a segment to the moves.
+      b = {wrap(bounds[random() % 2] + 0x8000), coordinate()};
+      a = {wrap(b.x - d), wrap(b.y + (anti ? d : -d))};
+      ++guarded;
+    }
+    if (!clip_moves_pass_by(s, a, b)) continue;
+    ++rejected;
+    Point16 ma = a, mb = b;
+    ASSERT_FALSE(clip_by_moves(s, ma, mb)) << "window " << s.clip_xmin << "," << s.clip_ymin << " "
+                                            << s.clip_xmax << "," << s.clip_ymax << " segment " << a.x << ","
+                                            << a.y << " " << b.x << "," << b.y;
+  }
+  EXPECT_GT(rejected, 100000);
+  EXPECT_GT(guarded, 10000);
+  // Why the far point is ruled out: x + y of this segment misses the window, but its
+  // first move ends on b + (8000h, 8000h), and the second, along y − x, finds a part
+  // inside.
+  DrawingState s;
+  s.clip_xmin = 5088, s.clip_ymin = 20005, s.clip_xmax = 5787, s.clip_ymax = 20007;
+  Point16 a{5786, 20009}, b{-26981, -12760};
+  EXPECT_FALSE(clip_moves_pass_by(s, a, b));
+  EXPECT_TRUE(clip_by_moves(s, a, b));
 }
 
 }  // namespace

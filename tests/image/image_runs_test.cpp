@@ -32,9 +32,8 @@ struct OverTheBound {
 constexpr OverTheBound OverTheBoundCalls[] = {
     {"in_contract_stroke_text", 4'600'000},
     {"in_contract_stroke_text_scale_4", 4'700'000},
-    {"in_contract_thick_line_diagonal_band", 10'500'000},
-    {"in_contract_thick_line_diagonal_band_screen_clip", 13'000'000},
-    {"in_contract_thick_line_widest_45_degrees_screen_clip", 30'500'000},
+    {"in_contract_thick_line_diagonal_band", 7'700'000},
+    {"in_contract_thick_line_widest_45_degrees_screen_clip", 9'000'000},
 };
 
 uint64_t most_instructions(std::string_view script) {

@@ -5,6 +5,7 @@
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
+#include "planar16/lines/segment_clip.hpp"
 #include "planar16/lines/stroke.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/state/drawing_state.hpp"
@@ -13,9 +14,7 @@
 namespace planar16 {
 namespace {
 
-struct LogicalPoint {
-  int16_t x, y;
-};
+using LogicalPoint = Point16;
 
 struct Segment {
   LogicalPoint a, b;  // a is the end the clip moves
@@ -103,12 +102,18 @@ bool diagonal_passes_by(const DrawingState& s, LogicalPoint a, LogicalPoint b) {
   return false;
 }
 
+}  // namespace
+
+namespace {
+
 // Cohen–Sutherland: true when a part of a..b is inside; a and b are then its ends, in
 // the order the exchanges left them. B's code is taken once: after an exchange B is the
-// end that was found inside.
-bool clip_segment(const DrawingState& s, Segment& segment) {
-  auto& [a, b] = segment;
-  if (diagonal_passes_by(s, a, b)) return false;
+// end that was found inside. The driver's clip tests first for a segment on a 45° line
+// beside the window; the moves alone are the reference that test keeps to.
+enum class FirstTest { beside_window, none };
+template <FirstTest kFirst>
+bool clip_moves(const DrawingState& s, LogicalPoint& a, LogicalPoint& b) {
+  if (kFirst == FirstTest::beside_window && diagonal_passes_by(s, a, b)) return false;
   OutCode code_b = out_code(s, b);
   for (int moves = 0;; ++moves) {
     OutCode code_a = out_code(s, a);
@@ -122,6 +127,10 @@ bool clip_segment(const DrawingState& s, Segment& segment) {
     if (moves == kMostClipMoves) return false;
     if (!move_onto_bound(s, a, b, code_a)) return false;
   }
+}
+
+bool clip_segment(const DrawingState& s, Segment& segment) {
+  return clip_moves<FirstTest::beside_window>(s, segment.a, segment.b);
 }
 
 DeviceSegment map_segment(const Driver& d, LogicalPoint a, LogicalPoint b) {
@@ -189,6 +198,8 @@ Segment advance_position(DrawingState& s, int16_t dx, int16_t dy) {
 }
 
 }  // namespace
+
+bool clip_by_moves(const DrawingState& s, Point16& a, Point16& b) { return clip_moves<FirstTest::none>(s, a, b); }
 
 // The mapped ends come out of order when an origin wraps them past 32767 (outside the
 // contract); a level segment goes left end first all the same, as map_solid orders it.

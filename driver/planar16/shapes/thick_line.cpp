@@ -7,6 +7,7 @@
 #include "planar16/lines/line_walk.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/lines/rectangles.hpp"
+#include "planar16/lines/segment_clip.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/shapes/segment_cover.hpp"
 #include "planar16/shapes/shapes.hpp"
@@ -120,6 +121,7 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
   };
   Array<Repeats, 4> last{};
   const auto add = [&](Repeats& r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    if (clip_moves_pass_by(d.drawing, {wrap(xa), wrap(ya)}, {wrap(xb), wrap(yb)})) return;
     const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
     if (!s) return;
     if (r.times > 0 && *s == r.line) {
