@@ -249,7 +249,13 @@
       if (edited()) localStorage.setItem(kDraftKey, JSON.stringify({ name: scriptName(), text: ui.editor.value }));
       else localStorage.removeItem(kDraftKey);
     } catch {
-      // No storage (a private window, or full): the script stays in the editor all the same.
+      // No storage (a private window), or no room for this script: the script stays in
+      // the editor all the same, and no older draft is left to come back as this one.
+      try {
+        localStorage.removeItem(kDraftKey);
+      } catch {
+        // No storage at all.
+      }
     }
   }
 
@@ -367,7 +373,11 @@
     const next = items[session.nextLine - 1];
     if (!stopped && session.running && next) {
       next.classList.add("next");
-      next.scrollIntoView({ block: "center" });
+      // In the middle of the listing, which alone scrolls: the page stays where it is,
+      // so the controls stay under the mouse while a script plays.
+      const box = ui.listing.getBoundingClientRect();
+      const line = next.getBoundingClientRect();
+      ui.listing.scrollTop += line.top - box.top - (ui.listing.clientHeight - line.height) / 2;
     }
   }
 

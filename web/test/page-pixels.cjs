@@ -7,9 +7,9 @@
 // file shows the native PNG's pixels; a CAPTURE.BIN of the capturing image (its fixture
 // made by PLAY.COM under DOSBox) replays as `planar16 capture`'s script does; Save PNG and a `.png` line's file hold the same
 // pixels, and the mouse shows the driver's cursor. An edited script is not replaced
-// without a question and comes back after a reload; Stop ends a long run within a
-// second. The page works opened from the disk and served, and loads nothing but its
-// own files.
+// without a question and comes back after a reload (and no older one for an edit too
+// large to keep); Stop ends a long run within a second. The page works opened from the
+// disk and served, and loads nothing but its own files.
 //   node page-pixels.cjs PAGE_DIR PLANAR16 EXAMPLES_DIR CHROMIUM [--screenshot FILE]
 // --screenshot also writes a picture of the page (docs/web/page.png).
 "use strict";
@@ -243,6 +243,19 @@ async function main() {
     compare("example after the edit was given up", await pageResult(page), runNative(path.join(examplesDir, "text.calls")));
     console.log("ok   an edit kept: asked before replacing, kept across a reload");
 
+    // An edit too large for the browser's storage leaves no older draft behind to come
+    // back after a reload as if it were the script the user left.
+    const typeAndWait = async (text) => {
+      await page.$eval("#editor", (e, t) => { e.value = t; e.dispatchEvent(new Event("input")); }, text);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    };
+    await typeAndWait("enter_graphics 1\n# an older draft\n");
+    await typeAndWait("enter_graphics 1\n" + "line 0 0 1023 767\n".repeat(400000));
+    await page.reload();
+    await pageResult(page);
+    assert.doesNotMatch(await page.$eval("#editor", (e) => e.value), /an older draft/, "an older draft came back");
+    console.log("ok   no older draft comes back for an edit too large to keep");
+
     // Stop during a long run ends it within a second; the page runs on.
     const long = ["enter_graphics 1", "set_clip 0 0 1023 767"];
     for (let i = 0; i < 100000; ++i) long.push(`set_colour ${i % 16}`, "circle 512 384 383 383 1");
@@ -283,7 +296,10 @@ async function main() {
     compare("CAPTURE.BIN of the capturing image", await pageResult(page), runNative(capturedScript));
     assert.equal(await page.$eval("#editor", (e) => e.value), fs.readFileSync(capturedScript, "utf8"));
 
-    // Stepping: one call per step, the next line marked, the same screen at the end.
+    // Stepping: one call per step, the next line marked, the same screen at the end; in
+    // a small window only the listing scrolls to the next line, not the page under the
+    // controls.
+    await page.setViewport({ width: 800, height: 400 });
     await page.select("#example", "hello.calls");
     await pageResult(page);
     await page.click("#step");
@@ -294,11 +310,13 @@ async function main() {
       lines: document.getElementById("listing").children.length,
     }));
     assert.deepEqual(marks, { ran: 6, next: 8, lines: 24 }, "the first step runs line 6 and marks line 8");
+    assert.equal(await page.evaluate(() => window.scrollY), 0, "stepping scrolled the page");
     for (let steps = 1; await page.$eval("#status", (s) => s.dataset.run === "stepping"); ++steps) {
       assert.ok(steps < 100, "stepping does not end");
       await page.click("#step");
       await settled(page);
     }
+    await page.setViewport({ width: 1920, height: 1080 });
     const stepped = await pageResult(page);
     const native = runNative(path.join(examplesDir, "hello.calls"));
     compare("hello.calls stepped", stepped, native, false);

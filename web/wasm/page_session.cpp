@@ -112,23 +112,6 @@ val file_list(const std::vector<PageFiles::File>& files) {
   return list;
 }
 
-constexpr size_t kPlanesFileBytes = size_t{pc::EmulatedAdapter::kPlaneBytes} * pc::EmulatedAdapter::kPlanes;
-
-// The visible screen of a planes file (`--planes`: plane 0 first, 128 bytes a row): the
-// leftmost pixel of a plane byte is bit 7. Black for a file of another size.
-std::vector<uint8_t> screen_of_planes(std::span<const uint8_t> planes) {
-  constexpr uint32_t kPlaneBytes = pc::EmulatedAdapter::kPlaneBytes;
-  std::vector<uint8_t> pixels(size_t{runner::kScreenWidth} * runner::kScreenHeight);
-  if (planes.size() != kPlanesFileBytes) return pixels;
-  for (size_t address = 0; address < pixels.size() / 8; ++address) {
-    for (int plane = 0; plane < pc::EmulatedAdapter::kPlanes; ++plane) {
-      const uint8_t bits = planes[size_t{kPlaneBytes} * plane + address];
-      for (int i = 0; i < 8; ++i) pixels[address * 8 + i] |= static_cast<uint8_t>(((bits >> (7 - i)) & 1) << plane);
-    }
-  }
-  return pixels;
-}
-
 // The whole script through runner::run_script: what it printed on standard output and
 // on the error stream (`SCRIPT:LINE: message`), its exit status, and the screen as it
 // stood at the end, from the planes file the run writes.
@@ -151,9 +134,12 @@ class PageRun {
   std::string messages() const { return messages_.str(); }
   val screen_rgba() {
     for (const PageFiles::File& f : files_.files) {
-      if (f.path == kPlanesName && f.kind == runner::kPlanesKind) return rgba_view(screen_of_planes(f.bytes), rgba_);
+      if (f.path == kPlanesName && f.kind == runner::kPlanesKind) {
+        return rgba_view(runner::screen_from_planes(f.bytes), rgba_);
+      }
     }
-    return rgba_view(screen_of_planes({}), rgba_);
+    // No planes file (the run ended before its outputs): a black screen.
+    return rgba_view(std::vector<uint8_t>(size_t{runner::kScreenWidth} * runner::kScreenHeight), rgba_);
   }
   // The `.png` lines' files.
   val files() const {
@@ -250,10 +236,10 @@ class PageSession {
 
 // The screen of a planes file as RGBA pixels, copied out; null for a file of another size.
 val planes_rgba(const std::string& planes) {
-  if (planes.size() != kPlanesFileBytes) return val::null();
+  if (planes.size() != runner::kPlanesFileBytes) return val::null();
   std::vector<uint8_t> rgba;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(planes.data()), planes.size());
-  return rgba_view(screen_of_planes(bytes), rgba).call<val>("slice");
+  return rgba_view(runner::screen_from_planes(bytes), rgba).call<val>("slice");
 }
 
 // A capture of the capturing image planar16c.drv (CAPTURE.BIN) as the call script
@@ -299,7 +285,7 @@ EMSCRIPTEN_BINDINGS(planar16_page) {
       .function("files", &PageSession::files);
   emscripten::function("planesRgba", &planes_rgba);
   emscripten::function("captureScript", &capture_script);
-  emscripten::constant("planesFileBytes", static_cast<int>(kPlanesFileBytes));
+  emscripten::constant("planesFileBytes", static_cast<int>(runner::kPlanesFileBytes));
   emscripten::constant("screenWidth", runner::kScreenWidth);
   emscripten::constant("screenHeight", runner::kScreenHeight);
 }

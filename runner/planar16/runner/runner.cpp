@@ -73,7 +73,9 @@ arguments:
 
 exit status: 0 every line ran, 2 bad command line or script line, or a handshake
              the driver refused, 1 internal fault, 3 an output (standard output,
-             --png, --planes) failed at the end
+             --png, --planes) failed at the end; ended by SIGINT, SIGTERM or SIGHUP
+             as the signal ends a program (128 + its number), its temporary file
+             removed
 )";
 
 namespace {
