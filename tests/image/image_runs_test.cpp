@@ -23,15 +23,13 @@ const Driven& the_image() {
 constexpr uint64_t kMostInstructions = 3'000'000;
 
 // The in-contract worst calls that take more as yet, each held to what it takes now
-// with a margin: the stroke texts' 255 symbols, walked pixel by pixel, and the 45° bands,
-// whose tens of thousands of lines are each clipped.
+// with a margin: two 45° bands, whose tens of thousands of lines are each tested, and
+// clipped near the window.
 struct OverTheBound {
   std::string_view script;
   uint64_t most;
 };
 constexpr OverTheBound OverTheBoundCalls[] = {
-    {"in_contract_stroke_text", 4'600'000},
-    {"in_contract_stroke_text_scale_4", 4'700'000},
     {"in_contract_thick_line_diagonal_band", 7'700'000},
     {"in_contract_thick_line_widest_45_degrees_screen_clip", 9'000'000},
 };

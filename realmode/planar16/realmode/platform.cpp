@@ -278,17 +278,36 @@ void PortAdapter::write_run(uint16_t segment, uint16_t offset, uint32_t count, u
 }
 
 // Each byte: the latch read, then the write, DI stepping by the stride (and wrapping
-// within the window, as the offset does).
+// within the window, as the offset does). At the screen's stride of 128 bytes the bytes
+// after the first count % 8 go eight to a step at displacements from DI, which wrap as
+// well: 2.25 instructions a byte instead of four.
+#define PLANAR16_COLUMN_BYTE(k) "\tmovb %%gs:" #k "*128(%%di), %%al\n\tmovb %[data], %%gs:" #k "*128(%%di)\n"
+namespace {
+constexpr uint16_t kScreenStride = 128;
+}  // namespace
+
 void PortAdapter::masked_write_column(uint16_t segment, uint16_t offset, uint32_t count, uint16_t stride,
                                       uint8_t data) {
   load_gs(segment);
   in_pieces(count, [&](uint16_t n) {
-    uint16_t di = offset, cx = n;
-    asm volatile(
-        "1:\n\tmovb %%gs:(%%di), %%al\n\tmovb %[data], %%gs:(%%di)\n\taddw %[stride], %%di\n\tloop 1b"
-        : "+D"(di), "+c"(cx)
-        : [data] "q"(data), [stride] "r"(stride)
-        : "eax", "memory");
+    const bool eights = stride == kScreenStride;
+    uint16_t di = offset, cx = eights ? n % 8 : n;
+    if (cx > 0) {
+      asm volatile(
+          "1:\n\tmovb %%gs:(%%di), %%al\n\tmovb %[data], %%gs:(%%di)\n\taddw %[stride], %%di\n\tloop 1b"
+          : "+D"(di), "+c"(cx)
+          : [data] "q"(data), [stride] "r"(stride)
+          : "eax", "memory");
+    }
+    cx = eights ? n / 8 : 0;
+    if (cx > 0) {
+      asm volatile("1:\n" PLANAR16_COLUMN_BYTE(0) PLANAR16_COLUMN_BYTE(1) PLANAR16_COLUMN_BYTE(2)
+                       PLANAR16_COLUMN_BYTE(3) PLANAR16_COLUMN_BYTE(4) PLANAR16_COLUMN_BYTE(5)
+                           PLANAR16_COLUMN_BYTE(6) PLANAR16_COLUMN_BYTE(7) "\taddw $8*128, %%di\n\tloop 1b"
+                   : "+D"(di), "+c"(cx)
+                   : [data] "q"(data)
+                   : "eax", "memory");
+    }
     offset = di;
   });
 }
@@ -420,23 +439,98 @@ SpanBytes row_from(uint8_t mask, unsigned n) {
 
 }  // namespace
 
+// Rows of one or two pixels (short_rows), a state of the loop for each bit of the pixel
+// at hand: each state's writes are immediate bytes, its two rows (one pixel when the
+// value is positive, else two) go on to the states of the next row's first pixel, and
+// the way out of each sets AL to that pixel's bit. Six instructions a row, seven where
+// the row ends its byte and nine where it crosses into the next; the states are laid
+// out so that every LOOP reaches its next one. The value's increments from SI: the
+// diagonal step's, then a two-pixel row's (a straight and a diagonal step).
+#define PLANAR16_ONE_PIXEL_ROW(p, next, carry)                                                   \
+  ".Lone" #p "_%=:\n\tcmpb $" PLANAR16_BIT_##p ", %%es:(%%di)\n"                                  \
+  "\tmovb $" PLANAR16_BIT_##p ", %%es:(%%di)\n\tleaw " carry "(%%bx,%%di), %%di\n"                 \
+  "\taddw (%%si), %%dx\n\tloop .Ltwo" #next "_%=\n\tmovb $" PLANAR16_BIT_##next ", %%al\n\tjmp 9f\n"
+#define PLANAR16_TWO_PIXEL_ROW(p, pair, next, carry)                                             \
+  ".Lenter" #p "_%=:\n\ttestw %%dx, %%dx\n"                                                       \
+  ".Ltwo" #p "_%=:\n\tjg .Lone" #p "_%=\n\tcmpb $" pair ", %%es:(%%di)\n"                         \
+  "\tmovb $" pair ", %%es:(%%di)\n\tleaw " carry "(%%bx,%%di), %%di\n"                             \
+  "\taddw 2(%%si), %%dx\n\tloop .Ltwo" #next "_%=\n\tmovb $" PLANAR16_BIT_##next ", %%al\n\tjmp 9f\n"
+#define PLANAR16_BIT_0 "0x80"
+#define PLANAR16_BIT_1 "0x40"
+#define PLANAR16_BIT_2 "0x20"
+#define PLANAR16_BIT_3 "0x10"
+#define PLANAR16_BIT_4 "0x08"
+#define PLANAR16_BIT_5 "0x04"
+#define PLANAR16_BIT_6 "0x02"
+#define PLANAR16_BIT_7 "0x01"
+// The entry by the bit in AL, to the state's test of the value.
+#define PLANAR16_SHORT_ROWS_ENTRY                                                                \
+  "\tcmpb $0x10, %%al\n\tje .Lenter3_%=\n\tjb 3f\n"                                               \
+  "\tcmpb $0x40, %%al\n\tje .Lenter1_%=\n\tjb .Lenter2_%=\n\tjmp .Lenter0_%=\n"                   \
+  "3:\n\tcmpb $0x04, %%al\n\tje .Lenter5_%=\n\tja .Lenter4_%=\n"                                  \
+  "\tcmpb $0x02, %%al\n\tje .Lenter6_%=\n\tjmp .Lenter7_%=\n"
+// The pair at the last bit writes its two bytes, the second at DI + 1.
+#define PLANAR16_TWO_PIXEL_ROW_ACROSS                                                            \
+  ".Lenter7_%=:\n\ttestw %%dx, %%dx\n"                                                            \
+  ".Ltwo7_%=:\n\tjg .Lone7_%=\n\tcmpb $0x01, %%es:(%%di)\n\tmovb $0x01, %%es:(%%di)\n"             \
+  "\tcmpb $0x80, %%es:1(%%di)\n\tmovb $0x80, %%es:1(%%di)\n\tleaw 1(%%bx,%%di), %%di\n"            \
+  "\taddw 2(%%si), %%dx\n\tloop .Ltwo1_%=\n\tmovb $0x40, %%al\n\tjmp 9f\n"
+// Each state's one-pixel row just before the state it goes on to, and the states of
+// even and odd bits each in the order 0 2 6 4 (1 3 7 5), so that a LOOP passes over at
+// most one state on its way.
+#define PLANAR16_SHORT_ROWS                                                                      \
+  PLANAR16_SHORT_ROWS_ENTRY                                                                      \
+  PLANAR16_ONE_PIXEL_ROW(7, 0, "1") PLANAR16_TWO_PIXEL_ROW(0, "0xC0", 2, "")                     \
+  PLANAR16_ONE_PIXEL_ROW(1, 2, "") PLANAR16_TWO_PIXEL_ROW(2, "0x30", 4, "")                      \
+  PLANAR16_ONE_PIXEL_ROW(5, 6, "") PLANAR16_TWO_PIXEL_ROW(6, "0x03", 0, "1")                     \
+  PLANAR16_ONE_PIXEL_ROW(3, 4, "") PLANAR16_TWO_PIXEL_ROW(4, "0x0C", 6, "")                      \
+  PLANAR16_ONE_PIXEL_ROW(0, 1, "") PLANAR16_TWO_PIXEL_ROW(1, "0x60", 3, "")                      \
+  PLANAR16_ONE_PIXEL_ROW(2, 3, "") PLANAR16_TWO_PIXEL_ROW(3, "0x18", 5, "")                      \
+  PLANAR16_ONE_PIXEL_ROW(6, 7, "") PLANAR16_TWO_PIXEL_ROW_ACROSS                                 \
+  PLANAR16_ONE_PIXEL_ROW(4, 5, "") PLANAR16_TWO_PIXEL_ROW(5, "0x06", 7, "")                      \
+  "9:\n"
+
+namespace {
+struct ShortRowSteps {
+  int16_t diagonal;
+  int16_t pair;
+};
+static_assert(__builtin_offsetof(ShortRowSteps, pair) == 2);
+
+// Every row of the walk from the pixel at hand has one or two pixels: a row starts with
+// the value positive, or one straight step makes it so. A row after the first starts
+// with at least 1 + diagonal, as it follows a positive value.
+bool short_rows(const ScreenWalk& walk) {
+  const int first = walk.decision, next = 1 + walk.diagonal;
+  return (first > 0 || first + walk.straight > 0) && next + walk.straight > 0;
+}
+}  // namespace
+
 bool PortAdapter::masked_write_flat_walk(uint16_t segment, ScreenWalk& walk, uint16_t rows) {
   const bool stopped = rows <= walk.moves;
   uint16_t cx = stopped ? rows : walk.moves;
   const unsigned first_column = column_of(walk.offset, walk.mask);
   walk.moves = static_cast<uint16_t>(walk.moves - cx);
-  uint16_t di = walk.offset, dx = static_cast<uint16_t>(walk.decision - 1), ax = walk.mask;
-  if (cx > 0) {
-    // No register is left for the segment: ES is kept in memory, without a push, so
-    // that the stack offsets of the memory operands hold.
-    uint16_t saved_es;
+  uint16_t di = walk.offset, ax = walk.mask;
+  // No register is left for the segment: ES is kept in memory, without a push, so that
+  // the stack offsets of the memory operands hold.
+  if (cx > 0 && short_rows(walk)) {
+    const ShortRowSteps steps{walk.diagonal, static_cast<int16_t>(walk.straight + walk.diagonal)};
+    uint16_t dx = static_cast<uint16_t>(walk.decision), saved_es;
+    asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_SHORT_ROWS "\tmovw %[saved], %%es"
+                 : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
+                 : [seg] "m"(segment), "S"(&steps), "b"(walk.row_step)
+                 : "memory", "cc");
+    walk.decision = static_cast<int16_t>(dx);
+  } else if (cx > 0) {
+    uint16_t dx = static_cast<uint16_t>(walk.decision - 1), saved_es;
     asm volatile("movw %%es, %[saved]\n\tmovw %[seg], %%es\n" PLANAR16_FLAT_ROWS "\tmovw %[saved], %%es"
                  : "+D"(di), "+c"(cx), "+d"(dx), "+a"(ax), [saved] "=m"(saved_es)
                  : [seg] "m"(segment), "S"(&walk), "b"(walk.row_step)
                  : "memory", "cc");
+    walk.decision = static_cast<int16_t>(dx + 1);
   }
   walk.offset = di;
-  walk.decision = static_cast<int16_t>(dx + 1);
   walk.mask = static_cast<uint8_t>(ax);
   walk.steps = static_cast<uint16_t>(walk.steps - (column_of(walk.offset, walk.mask) - first_column));
   if (stopped) return true;
