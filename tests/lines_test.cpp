@@ -531,35 +531,51 @@ TEST(LinesExample, Renders) {
   EXPECT_EQ(pixel(918, 650), 14);
 }
 
+// Seeded clip windows, most of them far from the screen, a few of them one or four
+// units wide or with a bound anywhere, and coordinates on and beside their bounds, 8000h
+// from them, at the 16-bit limits or anywhere.
+struct Seeded45Degrees {
+  std::mt19937 random;
+  explicit Seeded45Degrees(uint32_t seed) : random(seed) {}
+  int16_t any() { return static_cast<int16_t>(random()); }
+  int16_t near(int32_t v) { return static_cast<int16_t>(v + static_cast<int32_t>(random() % 5) - 2); }
+  int16_t limit() { return near(random() % 2 ? -32768 : 32767); }
+  DrawingState window(uint32_t widest) {
+    DrawingState s;
+    const int16_t x0 = random() % 4 == 0 ? limit() : any();
+    const int16_t y0 = random() % 4 == 0 ? limit() : any();
+    const auto extent = [&] { return static_cast<int32_t>(random() % 3 == 0 ? random() % 4 : random() % widest); };
+    s.clip_xmin = x0;
+    s.clip_ymin = y0;
+    s.clip_xmax = random() % 16 == 0 ? any() : wrap(x0 + extent());
+    s.clip_ymax = random() % 16 == 0 ? any() : wrap(y0 + extent());
+    return s;
+  }
+  int16_t coordinate(const DrawingState& s) {
+    const Array<int16_t, 4> bounds{s.clip_xmin, s.clip_xmax, s.clip_ymin, s.clip_ymax};
+    switch (random() % 4) {
+      case 0: return any();
+      case 1: return near(bounds[random() % 4]);
+      case 2: return near(bounds[random() % 4] + 0x8000);
+      default: return limit();
+    }
+  }
+};
+
 // The 45° test rejects only what the moves reject: seeded segments on 45° lines modulo
 // 65536 (wrapped ends, differences of 8000h, far points on the bounds the test rules
 // out, points on and beside the window's lines), in seeded windows, most of them far
 // from the screen, each rejected by the test only where the moves alone reject it.
 TEST(SegmentClip, The45DegreeTestRejectsOnlyWhatTheMovesReject) {
-  std::mt19937 random(2027);
-  const auto any = [&] { return static_cast<int16_t>(random()); };
-  const auto near = [&](int32_t v) { return static_cast<int16_t>(v + static_cast<int32_t>(random() % 5) - 2); };
+  Seeded45Degrees seeded(2027);
+  auto& random = seeded.random;
   int rejected = 0, guarded = 0;
   for (int n = 0; n < 300000; ++n) {
-    DrawingState s;
-    const int16_t x0 = random() % 4 == 0 ? near(random() % 2 ? -32768 : 32767) : any();
-    const int16_t y0 = random() % 4 == 0 ? near(random() % 2 ? -32768 : 32767) : any();
-    const auto extent = [&] { return static_cast<int32_t>(random() % 3 == 0 ? random() % 4 : random() % 2048); };
-    s.clip_xmin = x0;
-    s.clip_ymin = y0;
-    s.clip_xmax = random() % 16 == 0 ? any() : wrap(x0 + extent());
-    s.clip_ymax = random() % 16 == 0 ? any() : wrap(y0 + extent());
+    const DrawingState s = seeded.window(2048);
     const Array<int16_t, 4> bounds{s.clip_xmin, s.clip_xmax, s.clip_ymin, s.clip_ymax};
-    const auto coordinate = [&] {
-      switch (random() % 4) {
-        case 0: return any();
-        case 1: return near(bounds[random() % 4]);
-        case 2: return near(bounds[random() % 4] + 0x8000);
-        default: return near(random() % 2 ? -32768 : 32767);
-      }
-    };
+    const auto coordinate = [&] { return seeded.coordinate(s); };
     const bool anti = random() % 2 != 0;
-    const int16_t d = random() % 3 == 0 ? near(random() % 2 ? -32768 : 32767) : coordinate();
+    const int16_t d = random() % 3 == 0 ? seeded.limit() : coordinate();
     Point16 a{coordinate(), coordinate()};
     Point16 b{wrap(a.x + d), wrap(a.y + (anti ? -d : d))};
     if (random() % 8 == 0) {
@@ -585,6 +601,58 @@ TEST(SegmentClip, The45DegreeTestRejectsOnlyWhatTheMovesReject) {
   Point16 a{5786, 20009}, b{-26981, -12760};
   EXPECT_FALSE(clip_moves_pass_by(s, a, b));
   EXPECT_TRUE(clip_by_moves(s, a, b));
+}
+
+// A run of 45° segments moved by a step of −1, 0 or 1 in each coordinate: the run the
+// test counts is the one the per-segment test gives, in seeded windows and segments as
+// above, both ends wrapped, far points coming onto the bounds. Every segment of a short
+// run is checked, the first and last 2048 of a long one, and the one after it is not
+// rejected unless the run is cut at 65535 or the window's range is 0 or less (where the
+// count stops early: a rising or falling value may wrap past the range).
+TEST(SegmentClip, TheRunOfMovedSegmentsPassingByIsTheOnePerSegmentTestsGive) {
+  Seeded45Degrees seeded(2028);
+  auto& random = seeded.random;
+  const auto moved = [](Point16 p, Point16 step, uint32_t t) {
+    return Point16{wrap(p.x + step.x * static_cast<int32_t>(t)), wrap(p.y + step.y * static_cast<int32_t>(t))};
+  };
+  int runs = 0, ended_on_far_point = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const DrawingState s = seeded.window(8192);
+    const auto coordinate = [&] { return seeded.coordinate(s); };
+    const bool anti = random() % 2 != 0;
+    const int16_t d = random() % 3 == 0 ? seeded.limit() : coordinate();
+    const Point16 a{coordinate(), coordinate()};
+    const Point16 b{wrap(a.x + d), wrap(a.y + (anti ? -d : d))};
+    const auto unit = [&] { return static_cast<int16_t>(static_cast<int32_t>(random() % 3) - 1); };
+    const Point16 step{unit(), unit()};
+    const uint32_t run = clip_moves_pass_by_run(s, a, b, step);
+    const auto passes_by = [&](uint32_t t) { return clip_moves_pass_by(s, moved(a, step, t), moved(b, step, t)); };
+    const auto where = [&](uint32_t t) {
+      std::ostringstream o;
+      o << "window " << s.clip_xmin << "," << s.clip_ymin << " " << s.clip_xmax << "," << s.clip_ymax << " segment "
+        << a.x << "," << a.y << " " << b.x << "," << b.y << " step " << step.x << "," << step.y << " run " << run
+        << " at " << t;
+      return o.str();
+    };
+    ASSERT_EQ(run > 0, passes_by(0)) << where(0);
+    if (run == 0) continue;
+    ++runs;
+    for (uint32_t t = 0; t < run; ++t) {
+      if (t == 2048 && run > 4096) t = run - 2048;
+      ASSERT_TRUE(passes_by(t)) << where(t);
+    }
+    const int32_t range = int32_t{s.clip_xmax} - s.clip_xmin + s.clip_ymax - s.clip_ymin;
+    if (run < 0xFFFF && range > 0) {
+      ASSERT_FALSE(passes_by(run)) << where(run);
+      const Point16 far = moved(b, step, run);
+      const int16_t far_x = wrap(far.x + 0x8000), far_y = wrap(far.y + 0x8000);
+      if (anti && (far_x == s.clip_xmin || far_x == s.clip_xmax || far_y == s.clip_ymin || far_y == s.clip_ymax)) {
+        ++ended_on_far_point;
+      }
+    }
+  }
+  EXPECT_GT(runs, 50000);
+  EXPECT_GT(ended_on_far_point, 1000);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ struct OverTheBound {
   uint64_t most;
 };
 constexpr OverTheBound OverTheBoundCalls[] = {
-    {"in_contract_thick_line_diagonal_band", 7'700'000},
-    {"in_contract_thick_line_widest_45_degrees_screen_clip", 9'000'000},
+    {"in_contract_thick_line_diagonal_band", 5'000'000},
+    {"in_contract_thick_line_widest_45_degrees_screen_clip", 5'400'000},
 };
 
 uint64_t most_instructions(std::string_view script) {

@@ -120,9 +120,11 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
     uint32_t times;
   };
   Array<Repeats, 4> last{};
-  const auto add = [&](Repeats& r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-    if (clip_moves_pass_by(d.drawing, {wrap(xa), wrap(ya)}, {wrap(xb), wrap(yb)})) return;
-    const auto s = solid_line_segment(d, wrap(xa), wrap(ya), wrap(xb), wrap(yb));
+  struct Line {
+    int32_t xa, ya, xb, yb;
+  };
+  const auto add = [&](Repeats& r, const Line& l) {
+    const auto s = solid_line_segment(d, wrap(l.xa), wrap(l.ya), wrap(l.xb), wrap(l.yb));
     if (!s) return;
     if (r.times > 0 && *s == r.line) {
       ++r.times;
@@ -131,11 +133,35 @@ void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
     cover.add(r.line, r.times);
     r = {*s, 1};
   };
+  // From one offset to the next the two lines on the −o side move by −(sx, sy), the two
+  // on the +o side by (sx, sy). A line beside the window (a run of at least one) is not
+  // clipped, and a run of offsets whose four lines all pass by is skipped at once. The
+  // loop ends when oy comes to 0, after |oy| more offsets (one when it starts at 0).
+  const Array<Point16, 2> moves{Point16{wrap(-sx), wrap(-sy)}, Point16{sx, sy}};
+  const bool may_pass_by = clip_moves_may_pass_by(d.drawing);
   for (;;) {
-    add(last[0], x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy);
-    add(last[1], x1 - ox, y1 - oy, x2 - ox, y2 - oy);
-    add(last[2], x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy);
-    add(last[3], x1 + ox, y1 + oy, x2 + ox, y2 + oy);
+    const Array<Line, 4> lines{
+        Line{x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy},
+        Line{x1 - ox, y1 - oy, x2 - ox, y2 - oy},
+        Line{x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy},
+        Line{x1 + ox, y1 + oy, x2 + ox, y2 + oy},
+    };
+    Array<uint16_t, 4> beside{};
+    uint16_t skip = may_pass_by ? 0xFFFF : 0;
+    for (int k = 0; k < 4 && may_pass_by; ++k) {
+      const Line& l = lines[k];
+      beside[k] = clip_moves_pass_by_run(d.drawing, {wrap(l.xa), wrap(l.ya)}, {wrap(l.xb), wrap(l.yb)}, moves[k / 2]);
+      skip = min(skip, beside[k]);
+    }
+    if (skip > 0) {
+      if (skip >= max<int32_t>(1, abs(int32_t{oy}))) break;
+      ox = wrap(ox + skip * sx);
+      oy = wrap(oy + skip * sy);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (beside[k] == 0) add(last[k], lines[k]);
+    }
     ox = wrap(ox + sx);
     oy = wrap(oy + sy);
     if (oy == 0) break;
