@@ -9,18 +9,9 @@ if(PLANAR16_REALMODE)
     message(FATAL_ERROR "planar16: the capture buffer must lie within one segment")
   endif()
   file(GLOB capture_sources CONFIGURE_DEPENDS planar16/realmode/capture/*.cpp)
-  add_executable(planar16_capture_image ${entry_object} ${PLANAR16_REALMODE_SOURCES} ${capture_sources})
-  set_target_properties(planar16_capture_image PROPERTIES OUTPUT_NAME planar16c SUFFIX .elf
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} LINK_DEPENDS ${image_script})
-  target_include_directories(planar16_capture_image PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  planar16_real_mode_image(planar16_capture_image planar16c --defsym=__capture_paragraphs=${capture_paragraphs})
+  target_sources(planar16_capture_image PRIVATE ${capture_sources})
   target_compile_definitions(planar16_capture_image PRIVATE PLANAR16_CAPTURE=1)
-  target_link_libraries(planar16_capture_image PRIVATE planar16_driver)
-  target_link_options(planar16_capture_image PRIVATE --gc-sections --no-check-sections
-    --defsym=__capture_paragraphs=${capture_paragraphs} -T ${image_script} -Map ${PROJECT_BINARY_DIR}/planar16c.map)
-  add_custom_command(TARGET planar16_capture_image POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:planar16_capture_image> ${PROJECT_BINARY_DIR}/planar16c.drv
-    COMMENT "Making the capturing image planar16c.drv"
-    VERBATIM)
 else()
   set(capture_image_file ${CMAKE_BINARY_DIR}/planar16c.drv)
   ExternalProject_Add_Step(planar16_image capture_image
