@@ -361,6 +361,51 @@ TEST_F(ShapesReference, RandomThickLinesMatchTheirSidesRectanglesLinesAndSpans) 
   });
 }
 
+// The widest 45° bands at scale 1: ends up to 32767 apart and widths up to 32767, placed
+// so that the band's lines wrap across the 16 bits while passing a window on the
+// screen. The wrap can turn a line's clip into a single pixel, shorten it, move it onto
+// another line's 45° line or turn it to the other slope; each line must still draw
+// what it draws alone, under XOR pair by pair.
+TEST_F(ShapesReference, WidestDiagonalBandsWhoseLinesWrapMatchTheirLines) {
+  // Falling, its gap lines rise; one line's clip comes onto a gap line's stretch.
+  for (const Mode m : {Mode::normal, Mode::exclusive}) {
+    Setting s;
+    s.mode = m;
+    check(s, {"thick_line", {0, 0, -32767, 32767, 32767, 2}, {}});
+  }
+  random_cases(1000, 6464, [](std::mt19937& rng) {
+    Setting s;
+    s.origin_x = uniform(rng, 0, 1023), s.origin_y = uniform(rng, 0, 767);
+    const int columns = uniform(rng, 1, 1024 - s.origin_x), rows = uniform(rng, 1, 768 - s.origin_y);
+    s.xmin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -32768, 32767 - columns);
+    s.ymin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -32768, 32767 - rows);
+    s.xmax = s.xmin + columns - 1, s.ymax = s.ymin + rows - 1;
+    s.colour = uniform(rng, 1, 15);
+    s.mode = std::array{Mode::normal, Mode::exclusive, Mode::highlight}[uniform(rng, 0, 2)];
+    const int length = uniform(rng, 0, 3) ? 32767 : uniform(rng, 20000, 32767);
+    const int width = uniform(rng, 0, 1) ? 32767 : uniform(rng, 1000, 32767);
+    const int sx = uniform(rng, 0, 1) ? 1 : -1, sy = uniform(rng, 0, 1) ? 1 : -1;
+    // The first end at a bound of the window, near it or anywhere; the second follows in
+    // 16 bits.
+    const auto start = [&](int lo, int hi) {
+      switch (uniform(rng, 0, 2)) {
+        case 0: return (uniform(rng, 0, 1) ? lo : hi) + uniform(rng, -2, 2);
+        case 1: return uniform(rng, lo - 600, hi + 600);
+        default: return uniform(rng, -32768, 32767);
+      }
+    };
+    const int x1 = std::clamp(start(s.xmin, s.xmax), -32768, 32767);
+    const int y1 = std::clamp(start(s.ymin, s.ymax), -32768, 32767);
+    const auto second = [&](int p, int step) {
+      const int q = p + step * length;
+      return q > 32767 || q < -32768 ? p - step * length : q;
+    };
+    const int x2 = second(x1, sx), y2 = second(y1, sy);
+    const int mode = std::array{1, 2, 0x5F}[uniform(rng, 0, 2)];
+    return std::pair{s, Call{"thick_line", {x1, y1, x2, y2, width, mode}, {}}};
+  });
+}
+
 // Outside the contract: diagonal bands through clip windows up to all 16 bits wide,
 // with origins anywhere and ends whose lines wrap, where thousands of the band's lines
 // come out on the same few lines of the screen. The fill, and the round ends' rows,

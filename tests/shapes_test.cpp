@@ -16,6 +16,9 @@
 
 #include "lines_support.hpp"
 #include "screen_support.hpp"
+#include "planar16/driver.hpp"
+#include "planar16/video/frame_buffer.hpp"
+#include "planar16/shapes/disjoint_diagonals.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
@@ -411,6 +414,58 @@ TEST_F(Shapes, GeneralBandReachingFarPastTheWindowIsCutToTheScreen) {
   for (const Pixel& p : drawn) ASSERT_TRUE(p.x >= 1000 && p.y >= 50 && p.y <= 151) << p;
   EXPECT_EQ(drawn.size() % 24, 0u);  // whole rows 1000..1023
   EXPECT_GE(drawn.size(), 24u * 90u);
+}
+
+// Stretches of one slope, at most one on each 45° line of the screen, in runs of every
+// shape (tops and bottoms that wander, jump and leave gaps): the rows drawn are the
+// stretches' pixels, each written once, so under XOR a second drawing clears them.
+TEST_F(Shapes, DisjointDiagonalsDrawTheirStretchesRowByRow) {
+  call("xor_mode");
+  Driver& d = h.driver();
+  std::mt19937 rng(1791);
+  const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 120; ++round) {
+    const bool rising = round % 2 == 0;
+    const int wander = std::array{1, 2, 8, 800}[round / 2 % 4];
+    DisjointDiagonals table(rising);
+    Pixels expected;
+    int top = uniform(0, 767), length = uniform(0, 767);
+    for (int line = 0; line < DisjointDiagonals::kLines; ++line) {
+      top += uniform(-wander, wander), length += uniform(-wander, wander);
+      if (uniform(0, 40) == 0) continue;
+      // Line i meets the screen in rows i − 1023 … i of 0 … 767, x = y − i + 1023 rising
+      // and x = i − y falling.
+      const int first = std::max(0, line - 1023), last = std::min(767, line);
+      const int t = std::clamp(top, first, last), b = std::clamp(t + std::max(length, 0), t, last);
+      const auto x_at = [&](int y) { return rising ? y - line + 1023 : line - y; };
+      const auto point = [&](int y) { return DevicePoint{static_cast<int16_t>(x_at(y)), static_cast<int16_t>(y)}; };
+      ASSERT_TRUE(table.add(uniform(0, 1) ? DeviceSegment{point(t), point(b)} : DeviceSegment{point(b), point(t)}));
+      for (int y = t; y <= b; ++y) expected.push_back({x_at(y), y});
+    }
+    table.draw(d.video);
+    flush_video_writes(d.video);
+    ASSERT_EQ(lit(), sorted(expected)) << "round " << round;
+    table.draw(d.video);
+    flush_video_writes(d.video);
+    ASSERT_TRUE(lit().empty()) << "round " << round;
+  }
+}
+
+TEST_F(Shapes, DisjointDiagonalsKeepOnlyStretchesOfTheirSlopeOnTheScreenOneALine) {
+  const auto segment = [](int ax, int ay, int bx, int by) {
+    return DeviceSegment{{static_cast<int16_t>(ax), static_cast<int16_t>(ay)},
+                         {static_cast<int16_t>(bx), static_cast<int16_t>(by)}};
+  };
+  DisjointDiagonals rising(true), falling(false);
+  EXPECT_TRUE(rising.add(segment(10, 20, 30, 40)));
+  EXPECT_FALSE(rising.add(segment(0, 10, 5, 15))) << "line y = x + 10 has a stretch";
+  EXPECT_FALSE(rising.add(segment(10, 20, 30, 0))) << "falling";
+  EXPECT_FALSE(rising.add(segment(10, 20, 12, 23))) << "off 45°";
+  EXPECT_FALSE(rising.add(segment(-1, 0, 5, 6))) << "off the screen";
+  EXPECT_TRUE(rising.add(segment(1023, 767, 1023, 767))) << "a pixel";
+  EXPECT_TRUE(falling.add(segment(10, 20, 30, 0)));
+  EXPECT_TRUE(falling.add(segment(5, 5, 5, 5)));
+  EXPECT_FALSE(falling.add(segment(4, 6, 4, 6))) << "line x + y = 10 has a pixel";
 }
 
 TEST_F(Shapes, ThickLineRelRunsFromTheCurrentPosition) {

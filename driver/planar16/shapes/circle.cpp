@@ -105,16 +105,38 @@ void span_pair(Driver& d, FilledRows& rows, int16_t cx, int16_t cy, int16_t half
   d.drawing.cp_y = wrap(cy - row);
 }
 
+// Whether some t in first … last (first ≤ last) has its 16-bit wrap in min … max.
+bool wraps_into(int32_t first, int32_t last, int16_t min, int16_t max) {
+  if (min > max) return false;
+  if (last - first >= 0xFFFF) return true;
+  const int32_t from = wrap(first);
+  const int32_t to = from + (last - first);
+  return (from <= max && to >= min) || to >= int32_t{min} + 0x10000;
+}
+
+// Whether a row cy ± v for some v in lo … hi lies in the clip window's rows.
+bool rows_meet_window(const DrawingState& s, int16_t cy, int32_t lo, int32_t hi) {
+  return wraps_into(cy + lo, cy + hi, s.clip_ymin, s.clip_ymax) || wraps_into(cy - hi, cy - lo, s.clip_ymin, s.clip_ymax);
+}
+
+// How often a round end's walk asks whether any of its rows is still to come.
+constexpr int32_t kRowsAheadPasses = 32;
+
 // One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
 // offsets scaled so that the disc's radius is `small` device pixels at every scale.
-void filled_circle(Driver& d, int16_t cx, int16_t cy, int16_t small) {
+// The passes still to come draw rows cy ± v for v from x to y (at scale 1); where the
+// current position the walk leaves does not count, it stops once none of them lies in
+// the window.
+void filled_circle(Driver& d, int16_t cx, int16_t cy, int16_t small, bool position_counts) {
   const uint16_t s = d.drawing.scale;
+  const bool may_stop = !position_counts && s == 1;
   FilledRows rows(d);
   Midpoint m(small);
   do {
     span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
     if (m.steps_diagonally()) span_pair(d, rows, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
     m.step();
+    if (may_stop && m.x % kRowsAheadPasses == 0 && !rows_meet_window(d.drawing, cy, m.x, m.y)) return;
   } while (m.x < m.y);
   if (m.x == m.y) span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
 }
@@ -130,10 +152,10 @@ void filled_oval(Driver& d, int16_t cx, int16_t cy, ShapeKind kind, int16_t smal
   }
 }
 
-}  // namespace
-
-void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
-            uint8_t fill) {
+// A circle's or an oval's body; a filled circle's walk stops early where the position
+// it leaves does not count.
+void draw_circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius, uint8_t fill,
+                 bool position_counts) {
   DrawingState& s = d.drawing;
   s.cp_x = centre_x;
   s.cp_y = centre_y;
@@ -154,10 +176,21 @@ void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, ui
   if (fill == 0) {
     outline(d, centre_x, centre_y, kind, small, offset);
   } else if (kind == ShapeKind::circular) {
-    filled_circle(d, centre_x, centre_y, small);
+    filled_circle(d, centre_x, centre_y, small, position_counts);
   } else {
     filled_oval(d, centre_x, centre_y, kind, small, offset);
   }
+}
+
+}  // namespace
+
+void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
+            uint8_t fill) {
+  draw_circle(d, centre_x, centre_y, x_radius, y_radius, fill, true);
+}
+
+void round_end(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t radius) {
+  draw_circle(d, centre_x, centre_y, radius, radius, 1, false);
 }
 
 void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y_radius, uint8_t fill) {

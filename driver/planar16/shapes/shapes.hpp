@@ -49,6 +49,9 @@ int16_t scaled_coordinate(int16_t a, int16_t b, int16_t c);
 void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
             uint8_t fill);
 void circle_rel(Driver& d, int16_t dx, int16_t dy, uint16_t x_radius, uint16_t y_radius, uint8_t fill);
+// circle(cx, cy, r, r, 1) as a band's round end, after which the band sets the current
+// position: the walk stops once none of its rows to come lies in the clip window.
+void round_end(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t radius);
 
 // --- Thick lines ------------------------------------------------------------------
 // thick_line, thick_line_rel: the band of width `width` (made odd) whose centre line

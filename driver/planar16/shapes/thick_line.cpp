@@ -2,6 +2,8 @@
 // a rectangle, parallel 45° lines, or rows scan-converted through the SpanBuffer.
 #include "planar16/base/algorithm.hpp"
 #include "planar16/base/array.hpp"
+#include "planar16/base/bounded_list.hpp"
+#include "planar16/base/optional.hpp"
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/line_walk.hpp"
@@ -9,6 +11,7 @@
 #include "planar16/lines/rectangles.hpp"
 #include "planar16/lines/segment_clip.hpp"
 #include "planar16/platform/word16.hpp"
+#include "planar16/shapes/disjoint_diagonals.hpp"
 #include "planar16/shapes/segment_cover.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/shapes/span_buffer.hpp"
@@ -103,72 +106,157 @@ void fill_axis_parallel(Driver& d, const Band& b) {
 
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 
-// 45° lines at the offsets k, k − 1, … 1 on both sides, each pair's gap closed by a
-// line one diagonal step longer, then the centre line. A scale divisor maps many of
-// them onto the same device line or next to it, and out of the contract the 16-bit
-// wrap lays tens of thousands of them over each other across the screen; the cover
-// writes each of their pixels about once.
-void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+// A 45° band's lines at the offsets k, k − 1, … 1 on both sides, each pair's gap
+// closed by a line one diagonal step longer; the centre line is the caller's. Each line
+// that meets the window goes to the sink, kind 0 to 3 in the order the lines are drawn
+// at one offset; the walk stops, false, when the sink gives false.
+struct BandLine {
+  int32_t xa, ya, xb, yb;
+};
+class BandLineSink {
+ public:
+  virtual bool take(int kind, const BandLine& l) = 0;
+
+ protected:
+  ~BandLineSink() = default;
+};
+
+bool walk_band_lines(const DrawingState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy,
+                     BandLineSink& sink) {
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
-  SegmentCover cover(d);
-  // At a scale divisor each of the four lines of an offset is mostly the same device
-  // line as at the offset before: a line that repeats the last one of its kind is
-  // counted, not walked again.
-  struct Repeats {
-    DeviceSegment line;
-    uint32_t times;
-  };
-  Array<Repeats, 4> last{};
-  struct Line {
-    int32_t xa, ya, xb, yb;
-  };
-  const auto add = [&](Repeats& r, const Line& l) {
-    const auto s = solid_line_segment(d, wrap(l.xa), wrap(l.ya), wrap(l.xb), wrap(l.yb));
-    if (!s) return;
-    if (r.times > 0 && *s == r.line) {
-      ++r.times;
-      return;
-    }
-    cover.add(r.line, r.times);
-    r = {*s, 1};
-  };
   // From one offset to the next the two lines on the −o side move by −(sx, sy), the two
   // on the +o side by (sx, sy). A line beside the window (a run of at least one) is not
   // clipped, and a run of offsets whose four lines all pass by is skipped at once. The
   // loop ends when oy comes to 0, after |oy| more offsets (one when it starts at 0).
   const Array<Point16, 2> moves{Point16{wrap(-sx), wrap(-sy)}, Point16{sx, sy}};
-  const bool may_pass_by = clip_moves_may_pass_by(d.drawing);
+  const bool may_pass_by = clip_moves_may_pass_by(s);
   for (;;) {
-    const Array<Line, 4> lines{
-        Line{x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy},
-        Line{x1 - ox, y1 - oy, x2 - ox, y2 - oy},
-        Line{x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy},
-        Line{x1 + ox, y1 + oy, x2 + ox, y2 + oy},
+    const Array<BandLine, 4> lines{
+        BandLine{x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy},
+        BandLine{x1 - ox, y1 - oy, x2 - ox, y2 - oy},
+        BandLine{x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy},
+        BandLine{x1 + ox, y1 + oy, x2 + ox, y2 + oy},
     };
     Array<uint16_t, 4> beside{};
     uint16_t skip = may_pass_by ? 0xFFFF : 0;
     for (int k = 0; k < 4 && may_pass_by; ++k) {
-      const Line& l = lines[k];
-      beside[k] = clip_moves_pass_by_run(d.drawing, {wrap(l.xa), wrap(l.ya)}, {wrap(l.xb), wrap(l.yb)}, moves[k / 2]);
+      const BandLine& l = lines[k];
+      beside[k] = clip_moves_pass_by_run(s, {wrap(l.xa), wrap(l.ya)}, {wrap(l.xb), wrap(l.yb)}, moves[k / 2]);
       skip = min(skip, beside[k]);
     }
     if (skip > 0) {
-      if (skip >= max<int32_t>(1, abs(int32_t{oy}))) break;
+      if (skip >= max<int32_t>(1, abs(int32_t{oy}))) return true;
       ox = wrap(ox + skip * sx);
       oy = wrap(oy + skip * sy);
       continue;
     }
     for (int k = 0; k < 4; ++k) {
-      if (beside[k] == 0) add(last[k], lines[k]);
+      if (beside[k] == 0 && !sink.take(k, lines[k])) return false;
     }
     ox = wrap(ox + sx);
     oy = wrap(oy + sy);
-    if (oy == 0) break;
+    if (oy == 0) return true;
   }
-  for (const Repeats& r : last) cover.add(r.line, r.times);
-  if (const auto s = solid_line_segment(d, x1, y1, x2, y2)) cover.add(*s);
-  cover.draw();
+}
+
+Optional<DeviceSegment> band_line_segment(const Driver& d, const BandLine& l) {
+  return solid_line_segment(d, wrap(l.xa), wrap(l.ya), wrap(l.xb), wrap(l.yb));
+}
+
+// At scale 1 the band's lines lie on 45° lines of the screen of their own
+// (disjoint_diagonals.hpp), of the band's slope or, where the 16-bit wrap turns them,
+// of the other; a pixel counts as either. The few that the wrap moves onto another's
+// line of the screen, off 45° or off the screen are drawn as lines. Each line's pixels
+// are so written once, as drawing it alone writes them, and every raster function
+// leaves the same screen in whatever order they come: each write applies the same
+// change, which under XOR undoes itself and under the others repeats to no effect.
+class DisjointSink final : public BandLineSink {
+ public:
+  DisjointSink(Driver& d, bool rising) : d_(d), band_(rising), other_(!rising) {}
+
+  // False when a line can be kept none of the three ways.
+  bool take(int, const BandLine& l) override {
+    const auto s = band_line_segment(d_, l);
+    if (!s || band_.add(*s) || other_.add(*s)) return true;
+    if (strays_.full()) return false;
+    strays_.push_back(*s);
+    return true;
+  }
+
+  void draw() const {
+    band_.draw(d_.video);
+    other_.draw(d_.video);
+    for (const DeviceSegment& s : strays_) draw_solid_segment(d_, s);
+  }
+
+ private:
+  static constexpr size_t kMostStrays = 16;
+  Driver& d_;
+  DisjointDiagonals band_, other_;
+  BoundedList<DeviceSegment, kMostStrays> strays_;
+};
+
+// Nothing is drawn, and the answer is false, when the lines do not keep to the rule.
+[[gnu::noinline]] bool fill_disjoint_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox,
+                                              int16_t oy) {
+  if (d.drawing.scale != 1) return false;
+  DisjointSink sink(d, wrap(x2 - x1) == wrap(y2 - y1));
+  if (!walk_band_lines(d.drawing, x1, y1, x2, y2, ox, oy, sink) || !sink.take(0, {x1, y1, x2, y2})) return false;
+  sink.draw();
+  return true;
+}
+
+// At a scale divisor each of the four lines of an offset is mostly the same device line
+// as at the offset before: a line that repeats the last one of its kind is counted, not
+// walked again.
+class CoverSink final : public BandLineSink {
+ public:
+  explicit CoverSink(Driver& d) : d_(d), cover_(d) {}
+
+  bool take(int kind, const BandLine& l) override {
+    const auto s = band_line_segment(d_, l);
+    if (!s) return true;
+    Repeats& r = last_[kind];
+    if (r.times > 0 && *s == r.line) {
+      ++r.times;
+      return true;
+    }
+    cover_.add(r.line, r.times);
+    r = {*s, 1};
+    return true;
+  }
+
+  void draw(const Optional<DeviceSegment>& centre) {
+    for (const Repeats& r : last_) cover_.add(r.line, r.times);
+    if (centre) cover_.add(*centre);
+    cover_.draw();
+  }
+
+ private:
+  struct Repeats {
+    DeviceSegment line;
+    uint32_t times;
+  };
+  Driver& d_;
+  SegmentCover cover_;
+  Array<Repeats, 4> last_{};
+};
+
+// A scale divisor maps many of the band's lines onto the same device line or next to
+// it, and out of the contract the 16-bit wrap lays tens of thousands of them over each
+// other across the screen; the cover writes each of their pixels about once.
+[[gnu::noinline]] void fill_covered_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox,
+                                             int16_t oy) {
+  CoverSink sink(d);
+  walk_band_lines(d.drawing, x1, y1, x2, y2, ox, oy, sink);
+  sink.draw(solid_line_segment(d, x1, y1, x2, y2));
+}
+
+// 45° lines at the offsets k … 1 on both sides and the centre line; with k = 0 the one
+// offset's four lines are the centre line too.
+void fill_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy) {
+  if (!fill_disjoint_diagonal(d, x1, y1, x2, y2, ox, oy)) fill_covered_diagonal(d, x1, y1, x2, y2, ox, oy);
 }
 
 // Pixels x1..x2 of one row (x1 ≤ x2 before the wrap): only the ends can widen the
@@ -236,8 +324,9 @@ Pair<int> rows_between_corners(const SpanBuffer& spans, const Band& b) {
 }
 
 // Each recorded row as a device span: logical columns moved by the origin (one unit per
-// pixel whatever the scale), cut to the screen's columns but not to the window's.
-void fill_general(Driver& d, const Band& b) {
+// pixel whatever the scale), cut to the screen's columns but not to the window's. Not
+// inlined, so that the span buffer and the diagonal fills' rooms never share a frame.
+[[gnu::noinline]] void fill_general(Driver& d, const Band& b) {
   const DrawingState& s = d.drawing;
   SpanBuffer spans(s);
   // P1 → P3 and P2 → P4 are parallel, and so are P1 → P2 and P3 → P4.
@@ -267,8 +356,8 @@ void fill_general(Driver& d, const Band& b) {
 void round_ends(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t w) {
   const auto r = static_cast<uint16_t>(w >> 1);
   if (r < 2) return;
-  circle(d, x2, y2, r, r, 1);
-  circle(d, x1, y1, r, r, 1);
+  round_end(d, x2, y2, r);
+  round_end(d, x1, y1, r);
 }
 
 void draw_band(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t width, uint8_t mode) {
