@@ -361,6 +361,39 @@ TEST_F(ShapesReference, RandomThickLinesMatchTheirSidesRectanglesLinesAndSpans) 
   });
 }
 
+// At scale 1, a window whose image lies on the screen, at small coordinates or anywhere
+// within ±x_reach across and anywhere in the 16 bits down; any colour and function.
+Setting screen_window_at_scale_1(std::mt19937& rng, int x_reach) {
+  Setting s;
+  s.origin_x = uniform(rng, 0, 1023), s.origin_y = uniform(rng, 0, 767);
+  const int columns = uniform(rng, 1, 1024 - s.origin_x), rows = uniform(rng, 1, 768 - s.origin_y);
+  s.xmin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -x_reach, x_reach - 1 - columns);
+  s.ymin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -32768, 32767 - rows);
+  s.xmax = s.xmin + columns - 1, s.ymax = s.ymin + rows - 1;
+  s.colour = uniform(rng, 1, 15);
+  s.mode = std::array{Mode::normal, Mode::exclusive, Mode::highlight}[uniform(rng, 0, 2)];
+  return s;
+}
+
+// Filled circles at scale 1 up to the radius of the widest band's round ends, through
+// windows anywhere, with centres near the window, a radius or its 45° share away, or
+// anywhere: the walk goes ahead at once to where its rows reach the window, also where
+// they reach it twice or wrap into it across the 16 bits.
+TEST_F(ShapesReference, LargeFilledCirclesMatchTheirSpans) {
+  random_cases(600, 7171, [](std::mt19937& rng) {
+    Setting s = screen_window_at_scale_1(rng, 16000);
+    const int r = uniform(rng, 0, 3) == 0 ? 16383 : uniform(rng, 1, 16383);
+    const auto centre = [&](int lo, int hi) {
+      const int reach = std::array{r, r * 7071 / 10000, 0}[uniform(rng, 0, 2)] + uniform(rng, -400, 400);
+      return uniform(rng, 0, 3) == 0 ? uniform(rng, -32768, 32767) : (uniform(rng, 0, 1) ? lo - reach : hi + reach);
+    };
+    // The spans' ends stay within the words; the rows may wrap.
+    const int cx = std::clamp(centre(s.xmin, s.xmax), -32768 + r, 32767 - r);
+    const int cy = std::clamp(centre(s.ymin, s.ymax), -32768, 32767);
+    return std::pair{s, Call{"circle", {cx, cy, r, r, 1}, {}}};
+  });
+}
+
 // The widest 45° bands at scale 1: ends up to 32767 apart and widths up to 32767, placed
 // so that the band's lines wrap across the 16 bits while passing a window on the
 // screen. The wrap can turn a line's clip into a single pixel, shorten it, move it onto
@@ -374,14 +407,7 @@ TEST_F(ShapesReference, WidestDiagonalBandsWhoseLinesWrapMatchTheirLines) {
     check(s, {"thick_line", {0, 0, -32767, 32767, 32767, 2}, {}});
   }
   random_cases(1000, 6464, [](std::mt19937& rng) {
-    Setting s;
-    s.origin_x = uniform(rng, 0, 1023), s.origin_y = uniform(rng, 0, 767);
-    const int columns = uniform(rng, 1, 1024 - s.origin_x), rows = uniform(rng, 1, 768 - s.origin_y);
-    s.xmin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -32768, 32767 - columns);
-    s.ymin = uniform(rng, 0, 1) ? uniform(rng, -40, 40) : uniform(rng, -32768, 32767 - rows);
-    s.xmax = s.xmin + columns - 1, s.ymax = s.ymin + rows - 1;
-    s.colour = uniform(rng, 1, 15);
-    s.mode = std::array{Mode::normal, Mode::exclusive, Mode::highlight}[uniform(rng, 0, 2)];
+    Setting s = screen_window_at_scale_1(rng, 32768);
     const int length = uniform(rng, 0, 3) ? 32767 : uniform(rng, 20000, 32767);
     const int width = uniform(rng, 0, 1) ? 32767 : uniform(rng, 1000, 32767);
     const int sx = uniform(rng, 0, 1) ? 1 : -1, sy = uniform(rng, 0, 1) ? 1 : -1;

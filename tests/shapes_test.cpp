@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lines_support.hpp"
@@ -19,6 +20,7 @@
 #include "planar16/driver.hpp"
 #include "planar16/video/frame_buffer.hpp"
 #include "planar16/shapes/disjoint_diagonals.hpp"
+#include "planar16/shapes/midpoint.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/shapes/span_buffer.hpp"
 #include "shapes_support.hpp"
@@ -414,6 +416,38 @@ TEST_F(Shapes, GeneralBandReachingFarPastTheWindowIsCutToTheScreen) {
   for (const Pixel& p : drawn) ASSERT_TRUE(p.x >= 1000 && p.y >= 50 && p.y <= 151) << p;
   EXPECT_EQ(drawn.size() % 24, 0u);  // whole rows 1000..1023
   EXPECT_GE(drawn.size(), 24u * 90u);
+}
+
+// The walk's state at a pass, without walking there, is the walked state at every pass
+// up to the last one it claims, for every radius to 1500 and radii up to 32767 at random;
+// the pass after that one no longer keeps y two ahead of x, and the first pass to come
+// down to each y is the walk's.
+TEST(Midpoint, AtAPassIsWhereTheWalkStands) {
+  std::mt19937 rng(1207);
+  std::vector<int32_t> radii;
+  for (int32_t r = 1; r <= 1500; ++r) radii.push_back(r);
+  for (int i = 0; i < 200; ++i) radii.push_back(std::uniform_int_distribution<int32_t>(1501, 32767)(rng));
+  radii.push_back(32767);
+  for (const int32_t r : radii) {
+    const int32_t last = Midpoint::last_exact_pass(r);
+    Midpoint walk(r);
+    int32_t first_at_y = 0;
+    for (;;) {
+      if (walk.x <= last) {
+        const Midpoint at = Midpoint::at(r, walk.x);
+        ASSERT_EQ(std::tie(at.x, at.y, at.a, at.b, at.decision), std::tie(walk.x, walk.y, walk.a, walk.b, walk.decision))
+            << "r " << r << " pass " << walk.x;
+      }
+      if (walk.x == last + 1) {
+        EXPECT_LT(walk.y, walk.x + 2) << "r " << r;
+      }
+      ASSERT_EQ(Midpoint::first_pass_with_y_at_most(r, walk.y), first_at_y) << "r " << r << " y " << walk.y;
+      if (walk.x >= walk.y) break;
+      const int32_t y = walk.y;
+      walk.step();
+      if (walk.y != y) first_at_y = walk.x;
+    }
+  }
 }
 
 // Stretches of one slope, at most one on each 45° line of the screen, in runs of every

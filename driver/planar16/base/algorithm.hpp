@@ -83,7 +83,7 @@ constexpr void intro_sort(T* first, T* last, int depth, Less& less) {
   constexpr ptrdiff_t kShort = 16;
   while (last - first > kShort) {
     if (depth-- == 0) {
-      heap_sort(first, last, less);
+      sort_parts::heap_sort(first, last, less);
       return;
     }
     T* const mid = first + (last - first) / 2;
@@ -128,6 +128,12 @@ constexpr void sort(T* first, T* last, Less less) {
 template <class T>
 constexpr void sort(T* first, T* last) {
   sort(first, last, [](const T& a, const T& b) { return a < b; });
+}
+// The same by a heap sort alone: slower by a small factor, in a fraction of the code,
+// for short lists.
+template <class T, class Less>
+constexpr void heap_sort(T* first, T* last, Less less) {
+  sort_parts::heap_sort(first, last, less);
 }
 
 }  // namespace planar16

@@ -1,12 +1,14 @@
 // Circles and ovals: the midpoint walk over one octant, plotted eight ways for an
 // outline or drawn as spans for a filled circle; a filled oval is a thick line with
 // round ends.
+#include "planar16/base/algorithm.hpp"
 #include "planar16/base/array.hpp"
 #include "planar16/base/types.hpp"
 #include "planar16/driver.hpp"
 #include "planar16/lines/lines.hpp"
 #include "planar16/platform/word16.hpp"
 #include "planar16/shapes/filled_rows.hpp"
+#include "planar16/shapes/midpoint.hpp"
 #include "planar16/shapes/shapes.hpp"
 #include "planar16/state/drawing_state.hpp"
 #include "planar16/video/frame_buffer.hpp"
@@ -18,30 +20,6 @@ constexpr uint16_t kLargestRadius = 32767;
 constexpr uint8_t kRoundEnds = 2;
 
 enum class ShapeKind { circular, wide, tall };
-
-// The midpoint walk from (0, small) while x < y. A stays 2x + 1 and B 2x + 1 − 2y for
-// the point reached; only the sign of the decision value D is used.
-struct Midpoint {
-  int32_t x, y, a, b, decision;
-
-  explicit Midpoint(int32_t small) : x(0), y(small), a(1), b(1 - 2 * small), decision(1 - small) {}
-
-  // Whether the next step moves y down as well as x on.
-  bool steps_diagonally() const { return decision >= 0; }
-
-  void step() {
-    a += 2;
-    if (decision < 0) {
-      b += 2;
-      decision += a;
-    } else {
-      b += 4;
-      decision += b;
-      --y;
-    }
-    ++x;
-  }
-};
 
 // The eight points of (x, y) in plotting order, as signed multiples of x and y: each
 // row is (x offset, y offset), `swapped` meaning the offset pair is (±y, ±x).
@@ -119,24 +97,50 @@ bool rows_meet_window(const DrawingState& s, int16_t cy, int32_t lo, int32_t hi)
   return wraps_into(cy + lo, cy + hi, s.clip_ymin, s.clip_ymax) || wraps_into(cy - hi, cy - lo, s.clip_ymin, s.clip_ymax);
 }
 
-// How often a round end's walk asks whether any of its rows is still to come.
-constexpr int32_t kRowsAheadPasses = 32;
+// Rows t of the window's, from t = from on in steps of +1 (or −1): how many steps to
+// the first, modulo 65536 (the window holds at least one row).
+int32_t steps_into_rows(const DrawingState& s, int32_t from, int step) {
+  const auto past = static_cast<uint16_t>(from - s.clip_ymin);
+  const auto height = static_cast<uint16_t>(s.clip_ymax - s.clip_ymin);
+  if (past <= height) return 0;
+  return step > 0 ? 0x10000 - past : past - height;
+}
+
+// At scale 1, the first pass from m's on that may draw a row of the window: rows cy ± x
+// at pass x, rows cy ± y at the last pass with that y (so never before the first pass
+// with a y at most it). Large when none may.
+int32_t first_pass_in_window(const DrawingState& s, int16_t cy, int32_t r, const Midpoint& m) {
+  if (s.clip_ymin > s.clip_ymax) return kInt32Max;
+  const int32_t by_x = m.x + min(steps_into_rows(s, cy + m.x, +1), steps_into_rows(s, cy - m.x, -1));
+  const int32_t v = m.y - min(steps_into_rows(s, cy + m.y, -1), steps_into_rows(s, cy - m.y, +1));
+  if (v < 0) return by_x;
+  return min(by_x, Midpoint::first_pass_with_y_at_most(r, v));
+}
+
+// How many passes a filled circle makes before it looks ahead again.
+constexpr int32_t kPassesBetweenLooks = 32;
 
 // One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
-// offsets scaled so that the disc's radius is `small` device pixels at every scale.
-// The passes still to come draw rows cy ± v for v from x to y (at scale 1); where the
-// current position the walk leaves does not count, it stops once none of them lies in
-// the window.
+// offsets scaled so that the disc's radius is `small` device pixels at every scale. At
+// scale 1 the walk looks ahead now and then: it goes at once to the first pass that may
+// draw a row of the window, and where the current position it leaves does not count,
+// it stops once none of the rows cy ± v, for v from x to y, is left to come.
 void filled_circle(Driver& d, int16_t cx, int16_t cy, int16_t small, bool position_counts) {
   const uint16_t s = d.drawing.scale;
-  const bool may_stop = !position_counts && s == 1;
+  const int32_t last_exact = s == 1 ? Midpoint::last_exact_pass(small) : -1;
   FilledRows rows(d);
   Midpoint m(small);
+  int32_t next_look = 0;
   do {
+    if (m.x >= next_look && m.x <= last_exact) {
+      if (!position_counts && !rows_meet_window(d.drawing, cy, m.x, m.y)) return;
+      const int32_t ahead = min(first_pass_in_window(d.drawing, cy, small, m), last_exact);
+      if (ahead > m.x) m = Midpoint::at(small, ahead);
+      next_look = m.x + kPassesBetweenLooks;
+    }
     span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
     if (m.steps_diagonally()) span_pair(d, rows, cx, cy, times_scale(s, m.x), times_scale(s, m.y));
     m.step();
-    if (may_stop && m.x % kRowsAheadPasses == 0 && !rows_meet_window(d.drawing, cy, m.x, m.y)) return;
   } while (m.x < m.y);
   if (m.x == m.y) span_pair(d, rows, cx, cy, times_scale(s, m.y), times_scale(s, m.x));
 }
@@ -183,6 +187,50 @@ void draw_circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radiu
 }
 
 }  // namespace
+
+namespace {
+
+// The largest g ≥ 1 with g(g − 1) ≤ n: the sector root (n ≤ 32767²), made exact.
+int32_t product_root(uint32_t n) {
+  uint32_t g = sector_root(n);
+  while (g > 1 && g * (g - 1) > n) --g;
+  while ((g + 1) * g <= n) ++g;
+  return static_cast<int32_t>(g);
+}
+
+// The square of r less that of x (0 ≤ x ≤ r ≤ 32767), without a 32-bit overflow.
+uint32_t squares_between(int32_t r, int32_t x) {
+  return static_cast<uint32_t>(r) * static_cast<uint32_t>(r) - static_cast<uint32_t>(x) * static_cast<uint32_t>(x);
+}
+
+}  // namespace
+
+// Y(x) is the largest y with y(y − 1) ≤ r² − x² − 1.
+Midpoint Midpoint::at(int32_t r, int32_t x) { return {r, x, product_root(squares_between(r, x) - 1)}; }
+
+// Y(x) ≥ x + 2 holds while x² + (x + 2)(x + 1) < r², that is 2x² + 3x + 2 < r².
+int32_t Midpoint::last_exact_pass(int32_t r) {
+  const auto holds = [r](int32_t pass) {
+    const auto p = static_cast<uint32_t>(pass);
+    return 2 * p * p + 3 * p + 2 < static_cast<uint32_t>(r) * static_cast<uint32_t>(r);
+  };
+  int32_t pass = product_root(static_cast<uint32_t>(r) * static_cast<uint32_t>(r) / 2);
+  while (pass >= 0 && !holds(pass)) --pass;
+  while (holds(pass + 1)) ++pass;
+  return pass;
+}
+
+// Y(x) ≤ v exactly when x² ≥ r² − v(v + 1): the first such x.
+int32_t Midpoint::first_pass_with_y_at_most(int32_t r, int32_t v) {
+  const uint32_t square = static_cast<uint32_t>(r) * static_cast<uint32_t>(r);
+  const uint32_t product = static_cast<uint32_t>(v) * static_cast<uint32_t>(v + 1);
+  if (product >= square) return 0;
+  const uint32_t least = square - product;
+  auto pass = static_cast<uint32_t>(product_root(least));
+  while (pass > 0 && (pass - 1) * (pass - 1) >= least) --pass;
+  while (pass * pass < least) ++pass;
+  return static_cast<int32_t>(pass);
+}
 
 void circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radius, uint16_t y_radius,
             uint8_t fill) {

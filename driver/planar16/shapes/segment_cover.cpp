@@ -266,8 +266,9 @@ void SegmentCover::draw_words() {
 // pair of them cancels, so under XOR only those that come an odd number of times.
 void SegmentCover::merge_others(bool draw_all) {
   BoundedList<DeviceSegment, kMostOthers>& v = others_;
-  // Lines in the order of their ends' coordinates, so that equal ones come together.
-  sort(v.begin(), v.end(), [](const DeviceSegment& p, const DeviceSegment& q) {
+  // Lines in the order of their ends' coordinates, so that equal ones come together; at
+  // most kMostOthers of them, by the heap sort's short code.
+  heap_sort(v.begin(), v.end(), [](const DeviceSegment& p, const DeviceSegment& q) {
     const Array<int16_t, 4> kp{p.a.x, p.a.y, p.b.x, p.b.y}, kq{q.a.x, q.a.y, q.b.x, q.b.y};
     for (size_t i = 0; i < 4; ++i) {
       if (kp[i] != kq[i]) return kp[i] < kq[i];
