@@ -107,61 +107,71 @@ void fill_axis_parallel(Driver& d, const Band& b) {
 int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 
 // A 45° band's lines at the offsets k, k − 1, … 1 on both sides, each pair's gap
-// closed by a line one diagonal step longer; the centre line is the caller's. Each line
-// that meets the window goes to the sink, kind 0 to 3 in the order the lines are drawn
-// at one offset; the walk stops, false, when the sink gives false.
-struct BandLine {
-  int32_t xa, ya, xb, yb;
-};
+// closed by a line one diagonal step longer; the centre line is the caller's. What each
+// line that meets the window draws goes to the sink, kind 0 to 3 in the order the lines
+// are drawn at one offset; the walk stops, false, when the sink gives false.
 class BandLineSink {
  public:
-  virtual bool take(int kind, const BandLine& l) = 0;
+  virtual bool take(int kind, DeviceSegment s) = 0;
 
  protected:
   ~BandLineSink() = default;
 };
 
-bool walk_band_lines(const DrawingState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy,
+bool walk_band_lines(const Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox, int16_t oy,
                      BandLineSink& sink) {
+  const DrawingState& s = d.drawing;
   const int16_t sx = toward_zero(ox);
   const int16_t sy = toward_zero(oy);
   // From one offset to the next the two lines on the −o side move by −(sx, sy), the two
   // on the +o side by (sx, sy). A line beside the window (a run of at least one) is not
   // clipped, and a run of offsets whose four lines all pass by is skipped at once. The
-  // loop ends when oy comes to 0, after |oy| more offsets (one when it starts at 0).
+  // loop ends when oy comes to 0, after |oy| more offsets (one when it starts at 0). A
+  // kind's run of lines that pass by is counted down, not tested again, and a line whose
+  // kind met the window at the offset before is clipped without the test: most lines
+  // after it meet it too.
   const Array<Point16, 2> moves{Point16{wrap(-sx), wrap(-sy)}, Point16{sx, sy}};
   const bool may_pass_by = clip_moves_may_pass_by(s);
+  Array<bool, 4> met{};
+  Array<uint16_t, 4> beside{};  // the offsets from this one on whose lines of a kind pass by
+  const auto move_on = [&](uint16_t offsets) {
+    ox = wrap(ox + offsets * sx);
+    oy = wrap(oy + offsets * sy);
+    for (uint16_t& b : beside) b = b > offsets ? static_cast<uint16_t>(b - offsets) : 0;
+  };
   for (;;) {
-    const Array<BandLine, 4> lines{
-        BandLine{x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy},
-        BandLine{x1 - ox, y1 - oy, x2 - ox, y2 - oy},
-        BandLine{x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy},
-        BandLine{x1 + ox, y1 + oy, x2 + ox, y2 + oy},
+    struct Line {
+      int32_t xa, ya, xb, yb;
     };
-    Array<uint16_t, 4> beside{};
+    const Array<Line, 4> lines{
+        Line{x1 - ox, y1 - oy - sy, x2 - ox - sx, y2 - oy},
+        Line{x1 - ox, y1 - oy, x2 - ox, y2 - oy},
+        Line{x1 + ox + sx, y1 + oy, x2 + ox, y2 + oy + sy},
+        Line{x1 + ox, y1 + oy, x2 + ox, y2 + oy},
+    };
     uint16_t skip = may_pass_by ? 0xFFFF : 0;
     for (int k = 0; k < 4 && may_pass_by; ++k) {
-      const BandLine& l = lines[k];
-      beside[k] = clip_moves_pass_by_run(s, {wrap(l.xa), wrap(l.ya)}, {wrap(l.xb), wrap(l.yb)}, moves[k / 2]);
+      const Line& l = lines[k];
+      if (!met[k] && beside[k] == 0) {
+        beside[k] = clip_moves_pass_by_run(s, {wrap(l.xa), wrap(l.ya)}, {wrap(l.xb), wrap(l.yb)}, moves[k / 2]);
+      }
       skip = min(skip, beside[k]);
     }
     if (skip > 0) {
       if (skip >= max<int32_t>(1, abs(int32_t{oy}))) return true;
-      ox = wrap(ox + skip * sx);
-      oy = wrap(oy + skip * sy);
+      move_on(skip);
       continue;
     }
     for (int k = 0; k < 4; ++k) {
-      if (beside[k] == 0 && !sink.take(k, lines[k])) return false;
+      if (beside[k] != 0) continue;
+      const Line& l = lines[k];
+      const auto segment = solid_line_segment(d, wrap(l.xa), wrap(l.ya), wrap(l.xb), wrap(l.yb));
+      met[k] = segment.has_value();
+      if (segment && !sink.take(k, *segment)) return false;
     }
-    ox = wrap(ox + sx);
-    oy = wrap(oy + sy);
+    move_on(1);
     if (oy == 0) return true;
   }
-}
-
-Optional<DeviceSegment> band_line_segment(const Driver& d, const BandLine& l) {
-  return solid_line_segment(d, wrap(l.xa), wrap(l.ya), wrap(l.xb), wrap(l.yb));
 }
 
 // At scale 1 the band's lines lie on 45° lines of the screen of their own
@@ -176,11 +186,10 @@ class DisjointSink final : public BandLineSink {
   DisjointSink(Driver& d, bool rising) : d_(d), band_(rising), other_(!rising) {}
 
   // False when a line can be kept none of the three ways.
-  bool take(int, const BandLine& l) override {
-    const auto s = band_line_segment(d_, l);
-    if (!s || band_.add(*s) || other_.add(*s)) return true;
+  bool take(int, DeviceSegment s) override {
+    if (band_.add(s) || other_.add(s)) return true;
     if (strays_.full()) return false;
-    strays_.push_back(*s);
+    strays_.push_back(s);
     return true;
   }
 
@@ -202,7 +211,9 @@ class DisjointSink final : public BandLineSink {
                                               int16_t oy) {
   if (d.drawing.scale != 1) return false;
   DisjointSink sink(d, wrap(x2 - x1) == wrap(y2 - y1));
-  if (!walk_band_lines(d.drawing, x1, y1, x2, y2, ox, oy, sink) || !sink.take(0, {x1, y1, x2, y2})) return false;
+  if (!walk_band_lines(d, x1, y1, x2, y2, ox, oy, sink)) return false;
+  const auto centre = solid_line_segment(d, x1, y1, x2, y2);
+  if (centre && !sink.take(0, *centre)) return false;
   sink.draw();
   return true;
 }
@@ -212,18 +223,16 @@ class DisjointSink final : public BandLineSink {
 // walked again.
 class CoverSink final : public BandLineSink {
  public:
-  explicit CoverSink(Driver& d) : d_(d), cover_(d) {}
+  explicit CoverSink(Driver& d) : cover_(d) {}
 
-  bool take(int kind, const BandLine& l) override {
-    const auto s = band_line_segment(d_, l);
-    if (!s) return true;
+  bool take(int kind, DeviceSegment s) override {
     Repeats& r = last_[kind];
-    if (r.times > 0 && *s == r.line) {
+    if (r.times > 0 && s == r.line) {
       ++r.times;
       return true;
     }
     cover_.add(r.line, r.times);
-    r = {*s, 1};
+    r = {s, 1};
     return true;
   }
 
@@ -238,7 +247,6 @@ class CoverSink final : public BandLineSink {
     DeviceSegment line;
     uint32_t times;
   };
-  Driver& d_;
   SegmentCover cover_;
   Array<Repeats, 4> last_{};
 };
@@ -249,7 +257,7 @@ class CoverSink final : public BandLineSink {
 [[gnu::noinline]] void fill_covered_diagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox,
                                              int16_t oy) {
   CoverSink sink(d);
-  walk_band_lines(d.drawing, x1, y1, x2, y2, ox, oy, sink);
+  walk_band_lines(d, x1, y1, x2, y2, ox, oy, sink);
   sink.draw(solid_line_segment(d, x1, y1, x2, y2));
 }
 
