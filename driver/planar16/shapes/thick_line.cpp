@@ -112,7 +112,7 @@ int16_t toward_zero(int16_t v) { return v > 0 ? -1 : (v < 0 ? 1 : 0); }
 // are drawn at one offset; the walk stops, false, when the sink gives false.
 class BandLineSink {
  public:
-  virtual bool take(int kind, DeviceSegment s) = 0;
+  virtual bool take(int kind, const DeviceSegment& s) = 0;
 
  protected:
   ~BandLineSink() = default;
@@ -186,7 +186,7 @@ class DisjointSink final : public BandLineSink {
   DisjointSink(Driver& d, bool rising) : d_(d), band_(rising), other_(!rising) {}
 
   // False when a line can be kept none of the three ways.
-  bool take(int, DeviceSegment s) override {
+  bool take(int, const DeviceSegment& s) override {
     if (band_.add(s) || other_.add(s)) return true;
     if (strays_.full()) return false;
     strays_.push_back(s);
@@ -225,7 +225,7 @@ class CoverSink final : public BandLineSink {
  public:
   explicit CoverSink(Driver& d) : cover_(d) {}
 
-  bool take(int kind, DeviceSegment s) override {
+  bool take(int kind, const DeviceSegment& s) override {
     Repeats& r = last_[kind];
     if (r.times > 0 && s == r.line) {
       ++r.times;
