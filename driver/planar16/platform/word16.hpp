@@ -28,9 +28,21 @@ constexpr bool unsigned_less(int16_t a, int16_t b) {
   return static_cast<uint16_t>(a) < static_cast<uint16_t>(b);
 }
 
+// Whether some t in first … last (first ≤ last) has its word in lo … hi (none when
+// lo > hi).
+constexpr bool wraps_into(int32_t first, int32_t last, int16_t lo, int16_t hi) {
+  if (lo > hi) return false;
+  if (last - first >= 0xFFFF) return true;
+  const int32_t from = wrap(first);
+  const int32_t to = from + (last - first);
+  return (from <= hi && to >= lo) || to >= int32_t{lo} + 0x10000;
+}
+
 static_assert(wrap(32767 + 1) == -32768 && wrap(-32768 - 1) == 32767 && wrap(0x12345) == 0x2345);
 static_assert(wrap_unsigned(0xFF80 + 128) == 0 && wrap_unsigned(0u - 128u) == 0xFF80);
 static_assert(magnitude(-5) == 5 && magnitude(7) == 7 && magnitude(-32767) == 32767);
 static_assert(magnitude(-32768) == -32768 && unsigned_less(5, magnitude(-32768)));
+static_assert(wraps_into(32760, 32775, -32768, -32760) && !wraps_into(32760, 32775, -32750, 0));
+static_assert(wraps_into(-5, 5, 0, 0) && !wraps_into(1, 65535, 0, 0) && wraps_into(1, 65536, 0, 0));
 
 }  // namespace planar16

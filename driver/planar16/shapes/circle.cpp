@@ -83,15 +83,6 @@ void span_pair(Driver& d, FilledRows& rows, int16_t cx, int16_t cy, int16_t half
   d.drawing.cp_y = wrap(cy - row);
 }
 
-// Whether some t in first … last (first ≤ last) has its 16-bit wrap in min … max.
-bool wraps_into(int32_t first, int32_t last, int16_t min, int16_t max) {
-  if (min > max) return false;
-  if (last - first >= 0xFFFF) return true;
-  const int32_t from = wrap(first);
-  const int32_t to = from + (last - first);
-  return (from <= max && to >= min) || to >= int32_t{min} + 0x10000;
-}
-
 // Whether a row cy ± v for some v in lo … hi lies in the clip window's rows.
 bool rows_meet_window(const DrawingState& s, int16_t cy, int32_t lo, int32_t hi) {
   return wraps_into(cy + lo, cy + hi, s.clip_ymin, s.clip_ymax) || wraps_into(cy - hi, cy - lo, s.clip_ymin, s.clip_ymax);

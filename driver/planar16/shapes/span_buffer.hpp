@@ -14,6 +14,7 @@
 #include "planar16/base/array.hpp"
 #include "planar16/base/types.hpp"
 #include "planar16/platform/far_address.hpp"
+#include "planar16/platform/word16.hpp"
 
 namespace planar16 {
 
@@ -46,6 +47,10 @@ class SpanBuffer {
   }
 
   bool accepts(int16_t y) const { return y >= first_row_ && y <= last_row_; }
+  // Whether the word of some row in first … last (first ≤ last) is accepted.
+  bool accepts_any(int32_t first, int32_t last) const {
+    return last_row_ >= first_row_ && wraps_into(first, last, first_row_, static_cast<int16_t>(last_row_));
+  }
   int16_t limit() const { return limit_; }  // L
   int16_t first_row() const { return first_row_; }  // clip_ymin: the logical row of entry 0
   SpanRow row(int i) const { return rows_[static_cast<size_t>(i)]; }

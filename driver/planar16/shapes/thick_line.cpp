@@ -278,11 +278,17 @@ inline void record_run(SpanBuffer& spans, int32_t x1, int32_t x2, int16_t y) {
   }
 }
 
+// How many steps of a side walk are looked at together: a stretch of them whose rows,
+// on both sides, the span buffer has none of is passed in one move.
+constexpr int32_t kSideStretch = 32;
+
 // Records every pixel of two parallel sides, a1 → b1 and a2 → a2 + (b1 − a1), both ends
 // included: the walk is the same for both, so it is made once, and the second side is
 // the first moved by a2 − a1. The differences of two corners are the true ones (the
 // band's extent fits 16 bits), so the walk follows them and wraps only the coordinates
-// it records. An x-major side is recorded as runs.
+// it records. An x-major side is recorded as runs. Only the buffer's rows take records,
+// so a stretch of steps whose rows it has none of, on either side, is passed: the walk
+// from its start stands after n steps where LineWalk::pass puts it.
 void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   int32_t dx = wrap(b1.x - a1.x);
   int32_t dy = wrap(b1.y - a1.y);
@@ -297,9 +303,20 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   }
   const Corner shift = {wrap(a2.x - a1.x), wrap(a2.y - a1.y)};
   const auto minor_step = static_cast<int16_t>((x_major ? dy : dx) < 0 ? -1 : 1);
+  // Whether the next n steps from row y (which they move by at most n) may reach a row
+  // of the buffer on either side.
+  const auto may_record = [&](int32_t y, int32_t n) {
+    return spans.accepts_any(y - n, y + n) || spans.accepts_any(y + shift.y - n, y + shift.y + n);
+  };
   if (!x_major) {
-    LineWalk walk(a1.y, a1.x, ady, adx, minor_step, ady);
+    const LineWalk start(a1.y, a1.x, ady, adx, minor_step, ady);
+    LineWalk walk = start;
     for (;;) {
+      if (walk.left > kSideStretch && !may_record(walk.a, kSideStretch)) {
+        const auto steps = static_cast<uint32_t>(ady - walk.left + kSideStretch);
+        walk = start;
+        walk.pass(steps);
+      }
       spans.record(walk.b, walk.a);
       spans.record(wrap(walk.b + shift.x), wrap(walk.a + shift.y));
       if (walk.left == 0) return;
@@ -310,10 +327,18 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
     record_run(spans, x1, x2, y);
     record_run(spans, x1 + shift.x, x2 + shift.x, wrap(y + shift.y));
   };
-  // The walk by its rule alone: the runs' ends are counted from the start.
-  LineWalk walk(a1.x, a1.y, adx, ady, minor_step, adx);
+  // The walk by its rule alone: the runs' ends are counted from the start. A run that
+  // goes on past a stretch passed lies on a row no side records.
+  const LineWalk start(a1.x, a1.y, adx, ady, minor_step, adx);
+  LineWalk walk = start;
   int32_t run_start = a1.x;
   for (int32_t x = a1.x + 1; x <= a1.x + adx; ++x) {
+    if (a1.x + adx - x >= kSideStretch && !may_record(walk.b, kSideStretch)) {
+      walk = start;
+      walk.pass(static_cast<uint32_t>(x - 1 - a1.x + kSideStretch));
+      x += kSideStretch;
+      run_start = x;
+    }
     if (walk.minor_moves()) {
       record_both(run_start, x - 1, walk.b);
       walk.b = wrap(walk.b + minor_step);
