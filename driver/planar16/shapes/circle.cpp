@@ -113,12 +113,13 @@ constexpr int32_t kPassesBetweenLooks = 32;
 
 // One span per row: rows ±x at every pass, rows ±y before each diagonal step, and the
 // offsets scaled so that the disc's radius is `small` device pixels at every scale. At
-// scale 1 the walk looks ahead now and then: it goes at once to the first pass that may
-// draw a row of the window, and where the current position it leaves does not count,
-// it stops once none of the rows cy ± v, for v from x to y, is left to come.
+// scale 1 a walk of more passes than that looks ahead now and then: it goes at once to
+// the first pass that may draw a row of the window, and where the current position it
+// leaves does not count, it stops once none of the rows cy ± v, for v from x to y, is
+// left to come.
 void filled_circle(Driver& d, int16_t cx, int16_t cy, int16_t small, bool position_counts) {
   const uint16_t s = d.drawing.scale;
-  const int32_t last_exact = s == 1 ? Midpoint::last_exact_pass(small) : -1;
+  const int32_t last_exact = s == 1 && small > kPassesBetweenLooks ? Midpoint::last_exact_pass(small) : -1;
   FilledRows rows(d);
   Midpoint m(small);
   int32_t next_look = 0;
@@ -177,18 +178,6 @@ void draw_circle(Driver& d, int16_t centre_x, int16_t centre_y, uint16_t x_radiu
   }
 }
 
-}  // namespace
-
-namespace {
-
-// The largest g ≥ 1 with g(g − 1) ≤ n: the sector root (n ≤ 32767²), made exact.
-int32_t product_root(uint32_t n) {
-  uint32_t g = sector_root(n);
-  while (g > 1 && g * (g - 1) > n) --g;
-  while ((g + 1) * g <= n) ++g;
-  return static_cast<int32_t>(g);
-}
-
 // The square of r less that of x (0 ≤ x ≤ r ≤ 32767), without a 32-bit overflow.
 uint32_t squares_between(int32_t r, int32_t x) {
   return static_cast<uint32_t>(r) * static_cast<uint32_t>(r) - static_cast<uint32_t>(x) * static_cast<uint32_t>(x);
@@ -196,8 +185,10 @@ uint32_t squares_between(int32_t r, int32_t x) {
 
 }  // namespace
 
+// The sector root is the largest g ≥ 1 with g(g − 1) ≤ n for every n up to 32767².
+
 // Y(x) is the largest y with y(y − 1) ≤ r² − x² − 1.
-Midpoint Midpoint::at(int32_t r, int32_t x) { return {r, x, product_root(squares_between(r, x) - 1)}; }
+Midpoint Midpoint::at(int32_t r, int32_t x) { return {r, x, sector_root(squares_between(r, x) - 1)}; }
 
 // Y(x) ≥ x + 2 holds while x² + (x + 2)(x + 1) < r², that is 2x² + 3x + 2 < r².
 int32_t Midpoint::last_exact_pass(int32_t r) {
@@ -205,7 +196,7 @@ int32_t Midpoint::last_exact_pass(int32_t r) {
     const auto p = static_cast<uint32_t>(pass);
     return 2 * p * p + 3 * p + 2 < static_cast<uint32_t>(r) * static_cast<uint32_t>(r);
   };
-  int32_t pass = product_root(static_cast<uint32_t>(r) * static_cast<uint32_t>(r) / 2);
+  int32_t pass = sector_root(static_cast<uint32_t>(r) * static_cast<uint32_t>(r) / 2);
   while (pass >= 0 && !holds(pass)) --pass;
   while (holds(pass + 1)) ++pass;
   return pass;
@@ -217,7 +208,7 @@ int32_t Midpoint::first_pass_with_y_at_most(int32_t r, int32_t v) {
   const uint32_t product = static_cast<uint32_t>(v) * static_cast<uint32_t>(v + 1);
   if (product >= square) return 0;
   const uint32_t least = square - product;
-  auto pass = static_cast<uint32_t>(product_root(least));
+  uint32_t pass = sector_root(least);
   while (pass > 0 && (pass - 1) * (pass - 1) >= least) --pass;
   while (pass * pass < least) ++pass;
   return static_cast<int32_t>(pass);

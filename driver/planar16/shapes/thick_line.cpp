@@ -304,18 +304,23 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   const Corner shift = {wrap(a2.x - a1.x), wrap(a2.y - a1.y)};
   const auto minor_step = static_cast<int16_t>((x_major ? dy : dx) < 0 ? -1 : 1);
   // Whether the next n steps from row y (which they move by at most n) may reach a row
-  // of the buffer on either side.
+  // of the buffer on either side. Where they may, the walk looks again n steps on.
   const auto may_record = [&](int32_t y, int32_t n) {
     return spans.accepts_any(y - n, y + n) || spans.accepts_any(y + shift.y - n, y + shift.y + n);
   };
   if (!x_major) {
     const LineWalk start(a1.y, a1.x, ady, adx, minor_step, ady);
     LineWalk walk = start;
+    int32_t look_at = ady;  // the steps left at which the walk looks ahead again
     for (;;) {
-      if (walk.left > kSideStretch && !may_record(walk.a, kSideStretch)) {
-        const auto steps = static_cast<uint32_t>(ady - walk.left + kSideStretch);
-        walk = start;
-        walk.pass(steps);
+      if (walk.left > kSideStretch && walk.left <= look_at) {
+        if (may_record(walk.a, kSideStretch)) {
+          look_at = walk.left - kSideStretch;
+        } else {
+          const auto steps = static_cast<uint32_t>(ady - walk.left + kSideStretch);
+          walk = start;
+          walk.pass(steps);
+        }
       }
       spans.record(walk.b, walk.a);
       spans.record(wrap(walk.b + shift.x), wrap(walk.a + shift.y));
@@ -332,12 +337,17 @@ void record_sides(SpanBuffer& spans, Corner a1, Corner b1, Corner a2) {
   const LineWalk start(a1.x, a1.y, adx, ady, minor_step, adx);
   LineWalk walk = start;
   int32_t run_start = a1.x;
+  int32_t look_at = a1.x + 1;  // the step at which the walk looks ahead again
   for (int32_t x = a1.x + 1; x <= a1.x + adx; ++x) {
-    if (a1.x + adx - x >= kSideStretch && !may_record(walk.b, kSideStretch)) {
-      walk = start;
-      walk.pass(static_cast<uint32_t>(x - 1 - a1.x + kSideStretch));
-      x += kSideStretch;
-      run_start = x;
+    if (a1.x + adx - x >= kSideStretch && x >= look_at) {
+      if (may_record(walk.b, kSideStretch)) {
+        look_at = x + kSideStretch;
+      } else {
+        walk = start;
+        walk.pass(static_cast<uint32_t>(x - 1 - a1.x + kSideStretch));
+        x += kSideStretch;
+        run_start = x;
+      }
     }
     if (walk.minor_moves()) {
       record_both(run_start, x - 1, walk.b);
